@@ -1,0 +1,14 @@
+#pragma once
+// Date-time values as the host and the library exchange them: a count of days
+// since 30/12/1899, the fraction being the time of day (0.125 is 3 hours).
+#include <QDateTime>
+
+namespace velka {
+
+using TDateTime = double;
+
+TDateTime toDateTimeValue(const QDateTime& dt);
+TDateTime toDateTimeValue(const QDate& d);
+QDateTime fromDateTimeValue(TDateTime value);
+
+} // namespace velka

@@ -1,0 +1,71 @@
+#pragma once
+// The contract between the database engine and an embedded (SQLite) database
+// that stands in for the ERP's Oracle database.
+//
+// The engine opens a Qt SQL "QSQLITE" connection, takes its sqlite3 handle and
+// asks the registered driver to prepare it: attach the schema files, check the
+// login, register the package routines as SQLite application-defined functions.
+// The dialect adapter then asks the session which Oracle names are routines, so
+// that `VELKA_FIN.VALOR_INDICE(...)` or a procedure call inside BEGIN ... END;
+// reaches the C++ implementation.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace velka::db {
+
+// One package function or procedure implemented in C++ on the connection.
+struct RoutineInfo {
+    QString sqliteName; // the name registered with sqlite3_create_function_v2
+    int argCount = 0;   // -1: any number
+    bool procedure = false; // procedures are only called as statements of a BEGIN ... END; block
+};
+
+// The per-connection state of an embedded database session (current company,
+// language settings, role enabled, connected user). Owned by the engine's
+// connection object; lives exactly as long as the sqlite3 handle.
+class EmbeddedSession {
+public:
+    virtual ~EmbeddedSession() = default;
+
+    // The connected user, upper case (Oracle's USER).
+    virtual QString user() const = 0;
+
+    // The routine registered for an Oracle name, matched without regard to case.
+    // The name is given as written, with its schema and package parts joined by
+    // dots ("VELKA_FIN.PKG_TITULO_PAGAR.VALORCOMPENSACAOADIANTAMENTO",
+    // "VELKA.PKG_VELKA.GET_EMPRESA"). Names it does not know return nullopt and
+    // are left to SQLite as schema.table.column references.
+    virtual std::optional<RoutineInfo> findRoutine(const QString& qualifiedName) const = 0;
+
+    // SET ROLE role IDENTIFIED BY password. Throws EDatabaseError with Oracle's
+    // message when the role does not exist or the password is wrong. The password
+    // is never logged or kept.
+    virtual void setRole(const QString& role, const QString& password) = 0;
+};
+
+// Connection parameters as name=value lines ("SERVER NAME" is the database folder,
+// "USER NAME", "PASSWORD"), the same list a TDatabase carries.
+using ConnectionParams = QStringList;
+
+class EmbeddedDriver {
+public:
+    virtual ~EmbeddedDriver() = default;
+
+    // Prepares a freshly opened SQLite connection. Throws EDatabaseError on a bad
+    // login ("ORA-01017: invalid username/password; logon denied") or a missing folder.
+    virtual std::unique_ptr<EmbeddedSession> open(sqlite3* handle, const ConnectionParams& params) = 0;
+};
+
+// The driver is registered once per process by the embedded database's module
+// (erp/), under a driver name ("ORACLE" for the ERP database).
+void registerEmbeddedDriver(const QString& driverName, std::shared_ptr<EmbeddedDriver> driver);
+std::shared_ptr<EmbeddedDriver> embeddedDriver(const QString& driverName);
+
+} // namespace velka::db

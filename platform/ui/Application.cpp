@@ -1,0 +1,123 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <algorithm>
+
+namespace velka {
+
+Application& Application::instance()
+{
+    // Lives until the library unloads; what it still owns then (modeless windows) goes with it.
+    static Application app;
+    return app;
+}
+
+Application::~Application()
+{
+    // At unload Qt may already be gone; widgets can only be deleted while it exists.
+    if (QCoreApplication::instance())
+        destroyOwned();
+}
+
+void Application::ensureQtApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "velka";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv); // lives for the process
+    Q_UNUSED(app);
+}
+
+QWidget* Application::mainWindow()
+{
+    if (m_mainWindow.isNull()) {
+        auto window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("Application"));
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        m_mainWindow = own(std::move(window));
+    }
+    return m_mainWindow;
+}
+
+void Application::setErrorHandler(ErrorHandler handler)
+{
+    m_errorHandler = std::move(handler);
+}
+
+void Application::resetErrorHandler()
+{
+    m_errorHandler = nullptr;
+}
+
+void Application::handleException(QObject* sender, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        // The silent abort stops an action without a message.
+    } catch (const std::exception& e) {
+        if (m_errorHandler)
+            m_errorHandler(sender, e);
+        else
+            defaultErrorBox(sender, e);
+    }
+}
+
+void Application::defaultErrorBox(QObject*, const std::exception& error)
+{
+    ui::MessageBoxes::show({QString(), exceptionMessage(error), ui::MsgIcon::Error, ui::MsgButtons::Ok});
+}
+
+void Application::adopt(std::unique_ptr<QObject> object)
+{
+    if (object)
+        m_owned.emplace_back(object.release());
+}
+
+void Application::free(QObject* object)
+{
+    if (!object)
+        return;
+    const auto it = std::find(m_owned.begin(), m_owned.end(), object);
+    if (it == m_owned.end())
+        return;
+    m_owned.erase(it);
+    delete object;
+}
+
+void Application::release(QObject* object)
+{
+    if (!object)
+        return;
+    const auto it = std::find(m_owned.begin(), m_owned.end(), object);
+    if (it != m_owned.end())
+        m_owned.erase(it);
+    object->deleteLater();
+}
+
+bool Application::owns(const QObject* object) const
+{
+    return object && std::find(m_owned.begin(), m_owned.end(), object) != m_owned.end();
+}
+
+std::size_t Application::ownedCount() const
+{
+    return static_cast<std::size_t>(std::count_if(m_owned.begin(), m_owned.end(), [](const QPointer<QObject>& p) { return !p.isNull(); }));
+}
+
+void Application::destroyOwned()
+{
+    // Newest first, so a window goes before the module it may use.
+    while (!m_owned.empty()) {
+        QPointer<QObject> last = m_owned.back();
+        m_owned.pop_back();
+        delete last.data();
+    }
+    m_errorHandler = nullptr;
+}
+
+} // namespace velka
