@@ -1,0 +1,42 @@
+#include "plugin/DeploymentSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace velka {
+
+QString DeploymentSettings::location()
+{
+    const QString fromEnvironment = qEnvironmentVariable("VELKA_SETTINGS");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velka.ini"));
+}
+
+std::optional<DeploymentSettings> DeploymentSettings::read(const QString& path)
+{
+    QFile probe(path);
+    if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    probe.close();
+
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return std::nullopt;
+    DeploymentSettings s;
+    s.serverName = ini.value(QStringLiteral("connection/server")).toString();
+    s.userName = ini.value(QStringLiteral("connection/user")).toString();
+    s.password = ini.value(QStringLiteral("connection/password")).toString();
+    s.rolePassword = ini.value(QStringLiteral("connection/role_password")).toString();
+    return s;
+}
+
+std::optional<DeploymentSettings> DeploymentSettings::load()
+{
+    return read(location());
+}
+
+} // namespace velka

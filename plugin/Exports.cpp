@@ -1,0 +1,54 @@
+// The plug-in's binary interface: three functions found by name with dlsym.
+//
+// On 32-bit x86 they take their three arguments in EAX, EDX and ECX
+// (regparm(3)), return with a plain ret and give no result; on x86-64 the same
+// three arguments travel by the platform's C convention. Arguments the library
+// does not read are ignored. Failures are not caught: they leave the export.
+#include "plugin/Library.h"
+
+#include <cstdint>
+
+#if defined(__i386__)
+#define VELKA_REGISTER_CALL __attribute__((regparm(3)))
+#else
+#define VELKA_REGISTER_CALL
+#endif
+#define VELKA_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+
+// EDX: the database handle of the host's open connection.
+VELKA_EXPORT void VELKA_REGISTER_CALL DBSync(std::intptr_t /*eax*/, std::intptr_t edx, std::intptr_t /*ecx*/)
+{
+    velka::plugin::dbSync(static_cast<velka::db::DbHandle>(edx));
+}
+
+// EDX, low byte: nonzero opens the report window modally.
+VELKA_EXPORT void VELKA_REGISTER_CALL Ex_F_RelAcompanhamentoAdiantFornec(std::intptr_t /*eax*/, std::intptr_t edx,
+                                                                        std::intptr_t /*ecx*/)
+{
+    velka::plugin::showReport((static_cast<std::uintptr_t>(edx) & 0xFFu) != 0);
+}
+
+VELKA_EXPORT void VELKA_REGISTER_CALL LibExit(std::intptr_t /*eax*/, std::intptr_t /*edx*/, std::intptr_t /*ecx*/)
+{
+    velka::plugin::libExit();
+}
+
+} // extern "C"
+
+namespace {
+
+// The library's main block: runs once every module of the library (the
+// implementation library this module depends on) has initialised.
+__attribute__((constructor)) void libraryMain()
+{
+    velka::plugin::libraryLoad();
+}
+
+__attribute__((destructor)) void libraryFinal()
+{
+    velka::plugin::libraryUnload();
+}
+
+} // namespace
