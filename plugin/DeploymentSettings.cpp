@@ -27,7 +27,10 @@ std::optional<DeploymentSettings> DeploymentSettings::read(const QString& path)
     if (ini.status() != QSettings::NoError)
         return std::nullopt;
     DeploymentSettings s;
+    // The embedded database keeps its settings file in its own folder, which is then the server.
     s.serverName = ini.value(QStringLiteral("connection/server")).toString();
+    if (s.serverName.isEmpty())
+        s.serverName = QFileInfo(path).absolutePath();
     s.userName = ini.value(QStringLiteral("connection/user")).toString();
     s.password = ini.value(QStringLiteral("connection/password")).toString();
     s.rolePassword = ini.value(QStringLiteral("connection/role_password")).toString();

@@ -5,7 +5,16 @@
 // never in the code, and are never printed or logged.
 //
 // Where: the file named by the environment variable VELKA_SETTINGS, else
-// "velka.ini" in the folder of the host program.
+// "velka.ini" in the folder of the host program. Format (INI, owner-only):
+//
+//   [connection]
+//   server=...          database folder or service alias; default: the file's folder
+//   user=...
+//   password=...
+//   role_password=...   password of the role VELKA_USER
+//
+// The settings file that an embedded database folder carries has this form, so
+// pointing VELKA_SETTINGS at it serves the library too.
 #include <QString>
 
 #include <optional>

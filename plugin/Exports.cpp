@@ -5,14 +5,11 @@
 // three arguments travel by the platform's C convention. Arguments the library
 // does not read are ignored. Failures are not caught: they leave the export.
 #include "plugin/Library.h"
+#include "plugin/PluginAbi.h"
 
 #include <cstdint>
+#include <type_traits>
 
-#if defined(__i386__)
-#define VELKA_REGISTER_CALL __attribute__((regparm(3)))
-#else
-#define VELKA_REGISTER_CALL
-#endif
 #define VELKA_EXPORT __attribute__((visibility("default")))
 
 extern "C" {
@@ -36,6 +33,11 @@ VELKA_EXPORT void VELKA_REGISTER_CALL LibExit(std::intptr_t /*eax*/, std::intptr
 }
 
 } // extern "C"
+
+// The exports match the type the host calls them through.
+static_assert(std::is_same_v<decltype(&DBSync), velka::abi::Entry>);
+static_assert(std::is_same_v<decltype(&Ex_F_RelAcompanhamentoAdiantFornec), velka::abi::Entry>);
+static_assert(std::is_same_v<decltype(&LibExit), velka::abi::Entry>);
 
 namespace {
 

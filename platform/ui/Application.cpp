@@ -25,11 +25,16 @@ void Application::ensureQtApplication()
 {
     if (QCoreApplication::instance())
         return;
-    static int argc = 1;
-    static char name[] = "velka";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // lives for the process
-    Q_UNUSED(app);
+    // Qt keeps references to argc and argv for the life of the application, and the
+    // application outlives a plug-in that is unloaded: both live on the heap, where
+    // Qt's own pointers keep them, never in the library's static storage.
+    struct Arguments {
+        int argc = 1;
+        char name[6] = "velka";
+        char* argv[2] = {name, nullptr};
+    };
+    auto* arguments = new Arguments;                      // lives for the process
+    new QApplication(arguments->argc, arguments->argv);  // lives for the process
 }
 
 QWidget* Application::mainWindow()

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"ThreeHoursOneSecondServerAhead", at(15, 0, 1), at(12, 0, 0), false},
                       ClockCase{"AcrossMidnight", at(23, 0, 0), at(1, 30, 0, 1), true},
                       ClockCase{"ADayApart", at(12, 0, 0), at(12, 0, 0, 1), false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& p) { return std::string(p.param.label); });
 
 TEST(MostraFormulario, ModelessOpensWithoutCheckAndStaysUntilUnload)
 {

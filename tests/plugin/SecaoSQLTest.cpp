@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"EmptyNameList", "/*S(I)*/ :Q /*S(F)*/", {}, "/*S(I)*/ :Q /*S(F)*/"},
         RoundTripCase{"SectionSpanningLines", "ORDER BY\n/*S(I)*/\n A,\n B,\n/*S(F)*/\n C", {QStringLiteral("S")},
                       "ORDER BY\n/*S(R)\n A,\n B,\nS(R)*/\n C"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& p) { return std::string(p.param.label); });
 
 // Texts that break the markers' rules must still come back, whatever they hold.
 TEST(HabilitaSecaoSQL, MalformedTextsEnd)

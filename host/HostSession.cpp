@@ -1,0 +1,92 @@
+#include "host/HostSession.h"
+
+#include "erp/Settings.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+
+#include <QRegularExpression>
+
+namespace velka::host {
+
+namespace {
+
+const QString kHostDatabase = QStringLiteral("Host_Base");
+
+QString passwordOf(const velka::erp::ConnectionSettings& settings, const QString& user)
+{
+    if (user.compare(settings.user, Qt::CaseInsensitive) == 0)
+        return settings.password;
+    for (const auto& other : settings.otherUsers) {
+        if (user.compare(other.name, Qt::CaseInsensitive) == 0)
+            return other.password;
+    }
+    throw velka::Exception(QStringLiteral("The settings file has no password for the user %1.").arg(user));
+}
+
+} // namespace
+
+HostSession::HostSession(const QString& databaseDir, const QString& user)
+{
+    const velka::erp::ConnectionSettings settings = velka::erp::readSettingsFile(databaseDir);
+    const QString login = user.isEmpty() ? settings.user : user;
+    m_defaultCompany = settings.defaultCompany;
+    m_defaultLanguage = settings.language;
+
+    m_handle = velka::db::Engine::instance().openDatabase(
+        QStringLiteral("ORACLE"), velka::erp::connectionParams(databaseDir, login, passwordOf(settings, login)));
+
+    m_database = std::make_unique<velka::db::TDatabase>();
+    m_database->setDatabaseName(kHostDatabase);
+    m_database->setHandle(m_handle);
+
+    // SET ROLE takes no bind variable: only a plain password may enter the text.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!plain.match(settings.role).hasMatch() || !plain.match(settings.rolePassword).hasMatch())
+        throw velka::Exception(QStringLiteral("The role or its password in the settings file is not plain letters and digits."));
+    velka::db::TQuery query;
+    query.setDatabaseName(kHostDatabase);
+    query.setSql(QStringLiteral("SET ROLE ") + settings.role + QStringLiteral(" IDENTIFIED BY ") + settings.rolePassword);
+    query.ExecSQL();
+}
+
+HostSession::~HostSession()
+{
+    m_database.reset();
+    if (m_handle != velka::db::NoHandle)
+        velka::db::Engine::instance().closeDatabase(m_handle);
+}
+
+void HostSession::setCompany(int company)
+{
+    velka::db::TQuery query;
+    query.setDatabaseName(kHostDatabase);
+    query.setSql(QStringLiteral("BEGIN VELKA.PKG_VELKA.SET_EMPRESA(:empresa); END;"));
+    query.ParamByName(QStringLiteral("empresa")).setAsFloat(company);
+    query.ExecSQL();
+}
+
+void HostSession::writeSessionParameters(const QList<SessionParameter>& parameters)
+{
+    velka::db::TQuery query;
+    query.setDatabaseName(kHostDatabase);
+    query.setSql(QStringLiteral("insert into velka.velka_session (name, c_value, n_value) values (:name, :valor, :ordem)"));
+    int order = 0;
+    for (const auto& parameter : parameters) {
+        query.ParamByName(QStringLiteral("name")).setAsString(QStringLiteral("*BDE*") + parameter.name);
+        query.ParamByName(QStringLiteral("valor")).setAsString(parameter.value);
+        query.ParamByName(QStringLiteral("ordem")).setAsInteger(++order);
+        query.ExecSQL();
+    }
+}
+
+int HostSession::pendingSessionRows()
+{
+    velka::db::TQuery query;
+    query.setDatabaseName(kHostDatabase);
+    query.setSql(QStringLiteral("select count(*) N from velka.velka_session where name like '*BDE*%'"));
+    query.Open();
+    return static_cast<int>(query.FieldByName(QStringLiteral("N")).AsInteger());
+}
+
+} // namespace velka::host

@@ -1,0 +1,51 @@
+#pragma once
+// The host's own database session: a connection opened through the engine with
+// the credentials of the database folder's settings file, the role enabled, the
+// company set, and the session parameters written for the plug-in.
+#include "platform/db/Engine.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+namespace velka::db {
+class TDatabase;
+}
+
+namespace velka::host {
+
+struct SessionParameter {
+    QString name;  // without the "*BDE*" prefix
+    QString value;
+};
+
+class HostSession {
+public:
+    // Opens the connection as user (empty: the settings file's user) and enables
+    // the role. Throws velka::Exception / EDatabaseError.
+    HostSession(const QString& databaseDir, const QString& user);
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    velka::db::DbHandle handle() const { return m_handle; }
+    // The session defaults of the settings file.
+    int defaultCompany() const { return m_defaultCompany; }
+    int defaultLanguage() const { return m_defaultLanguage; }
+
+    void setCompany(int company);
+    // One row of velka.velka_session per parameter, named "*BDE*" + name, in the given order.
+    void writeSessionParameters(const QList<SessionParameter>& parameters);
+    // Rows with the "*BDE*" prefix the session still sees.
+    int pendingSessionRows();
+
+private:
+    velka::db::DbHandle m_handle = velka::db::NoHandle;
+    std::unique_ptr<velka::db::TDatabase> m_database;
+    int m_defaultCompany = 1;
+    int m_defaultLanguage = 1;
+};
+
+} // namespace velka::host

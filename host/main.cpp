@@ -1,0 +1,111 @@
+// velka-host: the host side of the plug-in protocol on this machine. Opens the
+// ERP database as its own user, sets the company, writes the session
+// parameters, loads the plug-in and drives its three exports.
+#include "erp/ErpDriver.h"
+#include "host/HostOptions.h"
+#include "host/HostSession.h"
+#include "host/PluginLibrary.h"
+#include "plugin/ReportEntry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdint>
+#include <exception>
+
+namespace {
+
+using velka::host::PluginLibrary;
+
+// LibExit is the plug-in's last call; it also runs when a step before it fails.
+class PluginRun {
+public:
+    explicit PluginRun(PluginLibrary& library)
+        : m_dbSync(library.entry(velka::abi::DBSyncName))
+        , m_report(library.entry(velka::abi::ReportName))
+        , m_libExit(library.entry(velka::abi::LibExitName))
+    {
+    }
+    ~PluginRun()
+    {
+        if (!m_exited) {
+            try {
+                exit();
+            } catch (...) {
+                // Already leaving on an error; that one is reported.
+            }
+        }
+    }
+    PluginRun(const PluginRun&) = delete;
+    PluginRun& operator=(const PluginRun&) = delete;
+
+    void dbSync(velka::db::DbHandle handle) { m_dbSync(0, static_cast<std::intptr_t>(handle), 0); }
+    void report(bool modal) { m_report(0, modal ? 1 : 0, 0); }
+    void exit()
+    {
+        m_exited = true;
+        m_libExit(0, 0, 0);
+    }
+
+private:
+    velka::abi::Entry m_dbSync;
+    velka::abi::Entry m_report;
+    velka::abi::Entry m_libExit;
+    bool m_exited = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Without a display the windows still work off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velka-host"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    try {
+        const auto options = velka::host::parseOptions(app.arguments().mid(1));
+        if (options.help) {
+            out << velka::host::usage();
+            return 0;
+        }
+
+        velka::erp::registerErpDriver();
+        velka::host::HostSession session(options.databaseDir, options.user);
+        const int company = options.company.value_or(session.defaultCompany());
+        const int language = options.language.value_or(session.defaultLanguage());
+        session.setCompany(company);
+        session.writeSessionParameters({{QStringLiteral("LANGUAGE"), QString::number(language)},
+                                        {QStringLiteral("DEFAULT COMPANY"), QString::number(company)}});
+
+        const QString libraryPath = options.library.isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(velka::abi::LibraryFileName))
+            : options.library;
+        PluginLibrary library(libraryPath);
+        {
+            PluginRun plugin(library);
+            plugin.dbSync(session.handle());
+            out << "DBSync: the plug-in works on this session (company " << company << ", language " << language
+                << "); session rows left: " << session.pendingSessionRows() << Qt::endl;
+
+            if (!velka::kReportWindowAvailable) {
+                out << "The report window is not part of the plug-in yet: stopping after DBSync." << Qt::endl;
+            } else {
+                plugin.report(!options.modeless);
+                if (options.modeless && !QApplication::topLevelWidgets().isEmpty())
+                    QApplication::exec(); // until the last window closes
+            }
+            plugin.exit();
+        }
+        library.unload();
+        return 0;
+    } catch (const std::exception& e) {
+        err << "velka-host: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+}
