@@ -1,0 +1,565 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/EmbeddedDriver.h"
+#include "platform/db/Fields.h"
+#include "platform/db/OracleAdapter.h"
+#include "platform/db/OracleFunctions.h"
+#include "platform/db/Params.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace velka::db {
+
+namespace {
+
+QString sqliteError(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QString paramValueOf(const QStringList& params, const QString& name)
+{
+    for (const QString& line : params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+// A translated statement (or block) compiled on the embedded database.
+class SqliteStatement final : public PreparedStatement {
+public:
+    SqliteStatement(std::shared_ptr<Connection> connection, std::shared_ptr<const Translation> translation)
+        : m_connection(std::move(connection)), m_translation(std::move(translation))
+    {
+        m_connection->registerStatement(this);
+        m_stmts.resize(m_translation->statements.size(), nullptr);
+        // Compile the statement now so errors in the text surface at prepare time.
+        if (m_translation->kind == Translation::Kind::Statement)
+            compile(0);
+    }
+
+    ~SqliteStatement() override
+    {
+        invalidate();
+        m_connection->unregisterStatement(this);
+    }
+
+    void execute(const ParamLookup& params) override
+    {
+        m_connection->checkOpen();
+        finish();
+        m_rowsAffected = 0;
+        Engine::instance().counters().executions++;
+        // SYSDATE and USER hold one value through the whole execution.
+        m_sysdate = dateTimeToDbText(Engine::instance().now()).toUtf8();
+        sqlite3* db = m_connection->sqliteHandle();
+        switch (m_translation->kind) {
+        case Translation::Kind::Empty:
+            return;
+        case Translation::Kind::Commit:
+            if (!sqlite3_get_autocommit(db))
+                sqliteExec(db, "COMMIT");
+            return;
+        case Translation::Kind::Rollback:
+            if (!sqlite3_get_autocommit(db))
+                sqliteExec(db, "ROLLBACK");
+            return;
+        case Translation::Kind::SetRole: {
+            EmbeddedSession* session = m_connection->embeddedSession();
+            if (!session)
+                throw EDatabaseError(QStringLiteral("ORA-01919: role '%1' does not exist").arg(m_translation->role.toUpper()));
+            const QString password = m_translation->passwordParam.isEmpty()
+                ? m_translation->password
+                : params(m_translation->passwordParam).toString();
+            session->setRole(m_translation->role, password);
+            return;
+        }
+        case Translation::Kind::Statement: {
+            sqlite3_stmt* stmt = compile(0);
+            bind(stmt, m_translation->statements[0], params);
+            m_active = stmt;
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                m_pendingRow = true;
+                return;
+            }
+            if (rc != SQLITE_DONE) {
+                const QString message = sqliteError(db);
+                sqlite3_reset(stmt);
+                m_active = nullptr;
+                throw EDatabaseError(message);
+            }
+            m_rowsAffected = sqlite3_column_count(stmt) == 0 ? sqlite3_changes(db) : 0;
+            // Nothing more to read: leave the statement with no open cursor.
+            sqlite3_reset(stmt);
+            m_done = true;
+            return;
+        }
+        case Translation::Kind::Block:
+            runBlock(params);
+            return;
+        }
+    }
+
+    bool returnsRows() const override
+    {
+        return m_translation->kind == Translation::Kind::Statement && m_stmts[0] && sqlite3_column_count(m_stmts[0]) > 0;
+    }
+
+    int columnCount() const override { return returnsRows() ? sqlite3_column_count(m_stmts[0]) : 0; }
+
+    QString columnName(int column) const override
+    {
+        return QString::fromUtf8(sqlite3_column_name(m_stmts[0], column));
+    }
+
+    QByteArray declaredType(int column) const override
+    {
+        const char* t = sqlite3_column_decltype(m_stmts[0], column);
+        return t ? QByteArray(t) : QByteArray();
+    }
+
+    bool fetch(QVariant* out) override
+    {
+        if (!m_active || m_done)
+            return false;
+        sqlite3_stmt* stmt = m_active;
+        if (!m_pendingRow) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) {
+                sqlite3_reset(stmt);
+                m_done = true;
+                return false;
+            }
+            if (rc != SQLITE_ROW) {
+                const QString message = sqliteError(m_connection->sqliteHandle());
+                sqlite3_reset(stmt);
+                m_done = true;
+                throw EDatabaseError(message);
+            }
+        }
+        m_pendingRow = false;
+        const int n = sqlite3_column_count(stmt);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                out[i] = QVariant(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+                break;
+            case SQLITE_FLOAT:
+                out[i] = QVariant(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_TEXT: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                out[i] = QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+                out[i] = QVariant(QByteArray(p, sqlite3_column_bytes(stmt, i)));
+                break;
+            }
+            default:
+                out[i] = QVariant();
+                break;
+            }
+        }
+        Engine::instance().counters().rowsFetched++;
+        return true;
+    }
+
+    void finish() override
+    {
+        if (m_active)
+            sqlite3_reset(m_active);
+        m_active = nullptr;
+        m_pendingRow = false;
+        m_done = false;
+    }
+
+    int rowsAffected() const override { return m_rowsAffected; }
+
+    void invalidate() override
+    {
+        for (sqlite3_stmt*& s : m_stmts) {
+            if (s)
+                sqlite3_finalize(s);
+            s = nullptr;
+        }
+        m_active = nullptr;
+        m_pendingRow = false;
+        m_invalid = true;
+    }
+
+private:
+    sqlite3_stmt* compile(size_t index)
+    {
+        if (m_invalid)
+            m_connection->checkOpen();
+        if (m_stmts[index])
+            return m_stmts[index];
+        const QByteArray& text = m_translation->statements[index].sql;
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(m_connection->sqliteHandle(), text.constData(), static_cast<int>(text.size()),
+            SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+        if (rc != SQLITE_OK) {
+            const QString message = sqliteError(m_connection->sqliteHandle());
+            sqlite3_finalize(stmt);
+            throw EDatabaseError(message);
+        }
+        Engine::instance().counters().prepares++;
+        m_stmts[index] = stmt;
+        return stmt;
+    }
+
+    void bind(sqlite3_stmt* stmt, const TranslatedSql& sql, const ParamLookup& params)
+    {
+        sqlite3_clear_bindings(stmt);
+        int index = 1;
+        for (const BindSlot& slot : sql.binds) {
+            int rc = SQLITE_OK;
+            switch (slot.kind) {
+            case BindSlot::Kind::Sysdate:
+                rc = sqlite3_bind_text(stmt, index, m_sysdate.constData(), static_cast<int>(m_sysdate.size()), SQLITE_TRANSIENT);
+                break;
+            case BindSlot::Kind::User: {
+                const EmbeddedSession* session = m_connection->embeddedSession();
+                const QByteArray user = session ? session->user().toUtf8() : QByteArray();
+                rc = user.isEmpty() ? sqlite3_bind_null(stmt, index)
+                                    : sqlite3_bind_text(stmt, index, user.constData(), static_cast<int>(user.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case BindSlot::Kind::Param:
+                rc = bindValue(stmt, index, params(slot.name));
+                break;
+            }
+            if (rc != SQLITE_OK)
+                throw EDatabaseError(sqliteError(m_connection->sqliteHandle()));
+            ++index;
+        }
+    }
+
+    static int bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
+    {
+        if (v.isNull())
+            return sqlite3_bind_null(stmt, index);
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(stmt, index, v.toDouble());
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            return sqlite3_bind_int64(stmt, index, v.toLongLong());
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            return sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        }
+        default: {
+            const QByteArray s = v.toString().toUtf8();
+            if (s.isEmpty())
+                return sqlite3_bind_null(stmt, index); // Oracle: '' is NULL
+            return sqlite3_bind_text(stmt, index, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    void runBlock(const ParamLookup& params)
+    {
+        sqlite3* db = m_connection->sqliteHandle();
+        sqliteExec(db, "SAVEPOINT velka_block");
+        try {
+            for (size_t i = 0; i < m_stmts.size(); ++i) {
+                sqlite3_stmt* stmt = compile(i);
+                bind(stmt, m_translation->statements[i], params);
+                int rc;
+                while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                }
+                if (rc != SQLITE_DONE) {
+                    const QString message = sqliteError(db);
+                    sqlite3_reset(stmt);
+                    throw EDatabaseError(message);
+                }
+                if (sqlite3_column_count(stmt) == 0)
+                    m_rowsAffected += sqlite3_changes(db);
+                sqlite3_reset(stmt);
+            }
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK TO velka_block; RELEASE velka_block", nullptr, nullptr, nullptr);
+            throw;
+        }
+        sqliteExec(db, "RELEASE velka_block");
+    }
+
+    std::shared_ptr<Connection> m_connection;
+    std::shared_ptr<const Translation> m_translation;
+    std::vector<sqlite3_stmt*> m_stmts;
+    sqlite3_stmt* m_active = nullptr;
+    QByteArray m_sysdate;
+    bool m_pendingRow = false;
+    bool m_done = false;
+    bool m_invalid = false;
+    int m_rowsAffected = 0;
+};
+
+// A statement passed unchanged to a Qt SQL driver (a real Oracle through QOCI/QODBC).
+class QtStatement final : public PreparedStatement {
+public:
+    QtStatement(std::shared_ptr<Connection> connection, const QString& sql)
+        : m_connection(std::move(connection))
+        , m_names(parseParamNames(sql))
+        , m_query(std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection->qtConnectionName(), false)))
+    {
+        m_connection->registerStatement(this);
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(unescapeColons(sql)))
+            throw EDatabaseError(m_query->lastError().text());
+        Engine::instance().counters().prepares++;
+    }
+
+    ~QtStatement() override
+    {
+        invalidate();
+        m_connection->unregisterStatement(this);
+    }
+
+    void execute(const ParamLookup& params) override
+    {
+        m_connection->checkOpen();
+        Engine::instance().counters().executions++;
+        for (const QString& name : m_names)
+            m_query->bindValue(QLatin1Char(':') + name, params(name.toUpper()));
+        if (!m_query->exec())
+            throw EDatabaseError(m_query->lastError().databaseText().isEmpty() ? m_query->lastError().text()
+                                                                                : m_query->lastError().databaseText());
+    }
+
+    bool returnsRows() const override { return m_query && m_query->isSelect(); }
+    int columnCount() const override { return m_query ? m_query->record().count() : 0; }
+    QString columnName(int column) const override { return m_query->record().fieldName(column); }
+
+    QByteArray declaredType(int column) const override
+    {
+        switch (m_query->record().field(column).metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return "INTEGER";
+        case QMetaType::Double:
+            return "NUMBER";
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return "DATE";
+        case QMetaType::QByteArray:
+            return "BLOB";
+        default:
+            return "VARCHAR2";
+        }
+    }
+
+    bool fetch(QVariant* out) override
+    {
+        if (!m_query || !m_query->next())
+            return false;
+        const int n = m_query->record().count();
+        for (int i = 0; i < n; ++i) {
+            QVariant v = m_query->value(i);
+            if (v.typeId() == QMetaType::QDateTime)
+                v = dateTimeToDbText(v.toDateTime());
+            else if (v.typeId() == QMetaType::QDate)
+                v = dateTimeToDbText(QDateTime(v.toDate(), QTime(0, 0)));
+            out[i] = v;
+        }
+        Engine::instance().counters().rowsFetched++;
+        return true;
+    }
+
+    void finish() override
+    {
+        if (m_query)
+            m_query->finish();
+    }
+
+    int rowsAffected() const override { return m_query ? m_query->numRowsAffected() : 0; }
+
+    void invalidate() override { m_query.reset(); }
+
+private:
+    std::shared_ptr<Connection> m_connection;
+    QStringList m_names;
+    std::unique_ptr<QSqlQuery> m_query;
+};
+
+std::atomic<int> g_connectionCounter{0};
+
+} // namespace
+
+void sqliteExec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        throw EDatabaseError(message);
+    }
+}
+
+Connection::Connection(const Session& owner, const QString& driverName, const QStringList& params)
+    : m_owner(&owner)
+    , m_driverName(driverName)
+    , m_qtName(QStringLiteral("velka_db_%1").arg(++g_connectionCounter))
+{
+    std::shared_ptr<EmbeddedDriver> embedded = embeddedDriver(driverName);
+    m_kind = (embedded || driverName.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0) ? Kind::Embedded
+                                                                                                   : Kind::PassThrough;
+    if (m_kind == Kind::PassThrough) {
+        if (!QSqlDatabase::isDriverAvailable(driverName))
+            throw EDatabaseError(QStringLiteral("Database driver '%1' is not available").arg(driverName));
+        QSqlDatabase db = QSqlDatabase::addDatabase(driverName, m_qtName);
+        db.setDatabaseName(paramValueOf(params, QStringLiteral("SERVER NAME")));
+        db.setUserName(paramValueOf(params, QStringLiteral("USER NAME")));
+        db.setPassword(paramValueOf(params, QStringLiteral("PASSWORD")));
+        if (!db.open()) {
+            const QString message = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_qtName);
+            throw EDatabaseError(message);
+        }
+        m_open = true;
+        return;
+    }
+
+    // The embedded database: a Qt SQLite connection whose handle the driver
+    // prepares (attaching its schema files) and the adapter then serves.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_qtName);
+        // "SQLITE" without a driver opens the file named by SERVER NAME (tests, tools).
+        const QString file = embedded ? QStringLiteral(":memory:") : paramValueOf(params, QStringLiteral("SERVER NAME"));
+        db.setDatabaseName(file.isEmpty() ? QStringLiteral(":memory:") : file);
+        if (!db.open()) {
+            const QString message = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_qtName);
+            throw EDatabaseError(message);
+        }
+        const QVariant handle = db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_sqlite = *static_cast<sqlite3* const*>(handle.constData());
+    }
+    m_open = true;
+    try {
+        if (!m_sqlite)
+            throw EDatabaseError(QStringLiteral("The SQLite driver did not expose its connection handle"));
+        // An unknown "NAME" must be an error, never a string literal.
+        sqlite3_db_config(m_sqlite, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(m_sqlite, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        registerOracleFunctions(m_sqlite);
+        if (embedded)
+            m_session = embedded->open(m_sqlite, params);
+        sqliteExec(m_sqlite, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_adapter = std::make_unique<OracleAdapter>(m_session.get());
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    // Finish every compiled statement before the handle goes away.
+    const auto statements = m_statements;
+    for (PreparedStatement* s : statements)
+        s->invalidate();
+    m_adapter.reset();
+    m_session.reset();
+    m_sqlite = nullptr;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_qtName);
+}
+
+void Connection::checkOpen() const
+{
+    if (!m_open)
+        throw EDatabaseError(QStringLiteral("Database connection is closed"));
+}
+
+std::unique_ptr<PreparedStatement> Connection::prepare(const QString& sql)
+{
+    checkOpen();
+    if (m_kind == Kind::PassThrough)
+        return std::make_unique<QtStatement>(shared_from_this(), sql);
+    return std::make_unique<SqliteStatement>(shared_from_this(), m_adapter->translate(sql));
+}
+
+void Connection::beginTransaction()
+{
+    checkOpen();
+    if (m_kind == Kind::Embedded) {
+        sqliteExec(m_sqlite, "BEGIN");
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
+    if (!db.transaction())
+        throw EDatabaseError(db.lastError().text());
+}
+
+void Connection::commit()
+{
+    checkOpen();
+    if (m_kind == Kind::Embedded) {
+        if (!sqlite3_get_autocommit(m_sqlite))
+            sqliteExec(m_sqlite, "COMMIT");
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
+    if (!db.commit())
+        throw EDatabaseError(db.lastError().text());
+}
+
+void Connection::rollback()
+{
+    checkOpen();
+    if (m_kind == Kind::Embedded) {
+        if (!sqlite3_get_autocommit(m_sqlite))
+            sqliteExec(m_sqlite, "ROLLBACK");
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
+    if (!db.rollback())
+        throw EDatabaseError(db.lastError().text());
+}
+
+bool Connection::inTransaction() const
+{
+    if (!m_open)
+        return false;
+    if (m_kind == Kind::Embedded)
+        return !sqlite3_get_autocommit(m_sqlite);
+    return false;
+}
+
+} // namespace velka::db

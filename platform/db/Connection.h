@@ -1,0 +1,101 @@
+#pragma once
+// One open database connection inside the engine (not part of the public API:
+// components reach it through TDatabase). It owns the Qt SQL connection, the
+// embedded database's session state and the translated-statement cache, and
+// knows every compiled statement on it so that closing finishes them first.
+#include "platform/db/Engine.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <unordered_set>
+
+struct sqlite3;
+
+namespace velka::db {
+
+class EmbeddedSession;
+class OracleAdapter;
+class PreparedStatement;
+struct Translation;
+
+// A statement compiled on a connection: executed again and again with new values.
+class PreparedStatement {
+public:
+    // Gives the value for a parameter name (upper case); throws when there is none.
+    using ParamLookup = std::function<QVariant(const QString& upperName)>;
+
+    virtual ~PreparedStatement() = default;
+
+    // Binds and starts. Throws EDatabaseError with the database's message.
+    virtual void execute(const ParamLookup& params) = 0;
+    // After execute: whether the statement yields rows (a SELECT).
+    virtual bool returnsRows() const = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    virtual QByteArray declaredType(int column) const = 0;
+    // Reads the next row into out[0..columnCount); false at the end.
+    virtual bool fetch(QVariant* out) = 0;
+    // Ends the current run (releasing the database's cursor), keeps the compiled form.
+    virtual void finish() = 0;
+    virtual int rowsAffected() const = 0;
+    // The connection is closing: drop the compiled form; later use fails.
+    virtual void invalidate() = 0;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    enum class Kind { Embedded, PassThrough };
+
+    // Opens the connection; throws EDatabaseError when the driver refuses.
+    Connection(const Session& owner, const QString& driverName, const QStringList& params);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const Session& owner() const { return *m_owner; }
+    Kind kind() const { return m_kind; }
+    const QString& driverName() const { return m_driverName; }
+    bool isOpen() const { return m_open; }
+    void close();
+
+    // Compiles a statement text (with ':NAME' markers and '::' literal colons).
+    std::unique_ptr<PreparedStatement> prepare(const QString& sql);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Embedded database only.
+    sqlite3* sqliteHandle() const { return m_sqlite; }
+    EmbeddedSession* embeddedSession() const { return m_session.get(); }
+    const OracleAdapter& adapter() const { return *m_adapter; }
+    QString qtConnectionName() const { return m_qtName; }
+
+    // Statements register themselves so close() can finish them.
+    void registerStatement(PreparedStatement* statement) { m_statements.insert(statement); }
+    void unregisterStatement(PreparedStatement* statement) { m_statements.erase(statement); }
+
+    void checkOpen() const;
+
+private:
+    const Session* m_owner;
+    Kind m_kind;
+    QString m_driverName;
+    QString m_qtName;
+    bool m_open = false;
+    sqlite3* m_sqlite = nullptr;
+    std::unique_ptr<EmbeddedSession> m_session;
+    std::unique_ptr<OracleAdapter> m_adapter;
+    std::unordered_set<PreparedStatement*> m_statements;
+};
+
+// Runs a plain statement directly on a SQLite handle (set-up statements); throws EDatabaseError.
+void sqliteExec(sqlite3* db, const char* sql);
+
+} // namespace velka::db

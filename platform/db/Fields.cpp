@@ -1,0 +1,282 @@
+#include "platform/db/Fields.h"
+
+#include "platform/core/FormatSettings.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/TQuery.h"
+
+#include <cmath>
+
+namespace velka::db {
+
+QString fieldTypeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::String: return QStringLiteral("String");
+    case FieldType::Memo: return QStringLiteral("Memo");
+    case FieldType::Integer: return QStringLiteral("Integer");
+    case FieldType::Float: return QStringLiteral("Float");
+    case FieldType::Date: return QStringLiteral("Date");
+    case FieldType::DateTime: return QStringLiteral("DateTime");
+    case FieldType::Blob: return QStringLiteral("Blob");
+    case FieldType::Unknown: break;
+    }
+    return QStringLiteral("Unknown");
+}
+
+QString dateTimeToDbText(const QDateTime& value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime dateTimeFromDbText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
+        return {};
+    const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return {};
+    if (t.size() == 10)
+        return QDateTime(d, QTime(0, 0));
+    if (t[10] != QLatin1Char(' ') && t[10] != QLatin1Char('T'))
+        return {};
+    const QString timePart = t.mid(11);
+    QTime tm = QTime::fromString(timePart, QStringLiteral("HH:mm:ss"));
+    if (!tm.isValid())
+        tm = QTime::fromString(timePart, QStringLiteral("HH:mm"));
+    if (!tm.isValid())
+        tm = QTime::fromString(timePart.left(12), QStringLiteral("HH:mm:ss.zzz"));
+    if (!tm.isValid())
+        return {};
+    return QDateTime(d, tm);
+}
+
+namespace fieldvalue {
+
+bool isNull(const QVariant& v)
+{
+    return v.isNull();
+}
+
+namespace {
+
+QString dateTimeDisplay(const QDateTime& dt)
+{
+    QString s = velka::dateToStr(dt.date());
+    if (dt.time() != QTime(0, 0))
+        s += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    return s;
+}
+
+double parseNumber(const QString& text, bool* ok)
+{
+    const QString t = text.trimmed();
+    double d = t.toDouble(ok);
+    if (!*ok)
+        d = velka::strToFloat(t, ok);
+    return d;
+}
+
+} // namespace
+
+QString asString(const QVariant& v, FieldType type)
+{
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        if (type == FieldType::Integer)
+            return QString::number(qRound64(v.toDouble()));
+        return velka::floatToStr(v.toDouble());
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        break;
+    }
+    const QString s = v.toString();
+    if (type == FieldType::Date || type == FieldType::DateTime) {
+        const QDateTime dt = dateTimeFromDbText(s);
+        if (dt.isValid())
+            return type == FieldType::Date ? velka::dateToStr(dt.date()) : dateTimeDisplay(dt);
+    }
+    return s;
+}
+
+double asFloat(const QVariant& v, FieldType type, const QString& fieldName)
+{
+    if (v.isNull())
+        return 0.0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+        return v.toDouble();
+    default:
+        break;
+    }
+    const QString s = v.toString();
+    if (type == FieldType::Date || type == FieldType::DateTime) {
+        const QDateTime dt = dateTimeFromDbText(s);
+        if (dt.isValid())
+            return velka::toDateTimeValue(dt);
+    }
+    bool ok = false;
+    const double d = parseNumber(s, &ok);
+    if (!ok)
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(s, fieldName));
+    return d;
+}
+
+qint64 asInteger(const QVariant& v, FieldType type, const QString& fieldName)
+{
+    if (v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return qRound64(v.toDouble());
+    default:
+        break;
+    }
+    const QString s = v.toString().trimmed();
+    bool ok = false;
+    const qint64 i = s.toLongLong(&ok);
+    if (ok)
+        return i;
+    const double d = parseNumber(s, &ok);
+    if (ok && d == std::floor(d))
+        return static_cast<qint64>(d);
+    (void)type;
+    throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(s, fieldName));
+}
+
+QDateTime asDateTime(const QVariant& v, FieldType type, const QString& fieldName)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)
+        return velka::fromDateTimeValue(v.toDouble());
+    const QString s = v.toString();
+    QDateTime dt = dateTimeFromDbText(s);
+    if (!dt.isValid()) {
+        // Text typed the library's way: dd/mm/yyyy [hh:mm[:ss]].
+        const QString fmt = velka::formatSettings().shortDateFormat;
+        for (const QString& f : {fmt + QStringLiteral(" HH:mm:ss"), fmt + QStringLiteral(" HH:mm"), fmt}) {
+            dt = QDateTime::fromString(s.trimmed(), f);
+            if (dt.isValid())
+                break;
+        }
+    }
+    if (!dt.isValid())
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid date and time for field '%2'").arg(s, fieldName));
+    if (type == FieldType::Date)
+        dt.setTime(QTime(0, 0));
+    return dt;
+}
+
+QVariant asVariant(const QVariant& v, FieldType type)
+{
+    if (v.isNull())
+        return QVariant();
+    if (type == FieldType::Date || type == FieldType::DateTime) {
+        const QDateTime dt = dateTimeFromDbText(v.toString());
+        if (dt.isValid())
+            return dt;
+    }
+    if (type == FieldType::Float && v.typeId() == QMetaType::LongLong)
+        return v.toDouble();
+    return v;
+}
+
+QString displayText(const QVariant& v, FieldType type)
+{
+    if (v.isNull())
+        return QString();
+    if (type == FieldType::Blob)
+        return QStringLiteral("(BLOB)");
+    if (type == FieldType::Float && v.typeId() == QMetaType::LongLong)
+        return velka::floatToStr(v.toDouble());
+    return asString(v, type);
+}
+
+QVariant normalize(const QVariant& v, FieldType type, const QString& fieldName)
+{
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    switch (type) {
+    case FieldType::Float:
+        return asFloat(v.typeId() == QMetaType::Int ? QVariant(v.toLongLong()) : v, type, fieldName);
+    case FieldType::Integer:
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool)
+            return QVariant(v.toLongLong());
+        return asInteger(v.typeId() == QMetaType::Float ? QVariant(v.toDouble()) : v, type, fieldName);
+    case FieldType::Date:
+    case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDateTime)
+            return dateTimeToDbText(v.toDateTime());
+        if (v.typeId() == QMetaType::QDate)
+            return dateTimeToDbText(QDateTime(v.toDate(), QTime(0, 0)));
+        return dateTimeToDbText(asDateTime(v, type, fieldName));
+    case FieldType::Blob:
+        return v.toByteArray();
+    default:
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            return QVariant(v.toLongLong());
+        if (v.typeId() == QMetaType::Double)
+            return v;
+        return v.toString();
+    }
+}
+
+} // namespace fieldvalue
+
+TField::TField(TQuery* query, int index, QString name, FieldType type, QByteArray declaredType)
+    : m_query(query), m_index(index), m_name(std::move(name)), m_type(type), m_declaredType(std::move(declaredType))
+{
+}
+
+QVariant TField::raw() const
+{
+    return m_query->currentValue(m_index);
+}
+
+void TField::write(const QVariant& value)
+{
+    m_query->writeCurrent(m_index, fieldvalue::normalize(value, m_type, m_name));
+}
+
+bool TField::IsNull() const { return raw().isNull(); }
+QString TField::AsString() const { return fieldvalue::asString(raw(), m_type); }
+double TField::AsFloat() const { return fieldvalue::asFloat(raw(), m_type, m_name); }
+qint64 TField::AsInteger() const { return fieldvalue::asInteger(raw(), m_type, m_name); }
+QDateTime TField::asQDateTime() const { return fieldvalue::asDateTime(raw(), m_type, m_name); }
+QVariant TField::AsVariant() const { return fieldvalue::asVariant(raw(), m_type); }
+QString TField::DisplayText() const { return fieldvalue::displayText(raw(), m_type); }
+
+velka::TDateTime TField::AsDateTime() const
+{
+    const QDateTime dt = asQDateTime();
+    return dt.isValid() ? velka::toDateTimeValue(dt) : 0.0;
+}
+
+QByteArray TField::AsBytes() const
+{
+    const QVariant v = raw();
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return v.toString().toUtf8();
+}
+
+void TField::setAsString(const QString& value) { write(value.isEmpty() ? QVariant() : QVariant(value)); }
+void TField::setAsFloat(double value) { write(value); }
+void TField::setAsInteger(qint64 value) { write(value); }
+void TField::setAsDateTime(const QDateTime& value) { write(value); }
+void TField::setAsDateTime(velka::TDateTime value) { write(velka::fromDateTimeValue(value)); }
+void TField::setValue(const QVariant& value) { write(value); }
+void TField::clear() { write(QVariant()); }
+
+} // namespace velka::db

@@ -1,0 +1,671 @@
+#include "platform/db/OracleAdapter.h"
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/EmbeddedDriver.h"
+#include "platform/db/Engine.h"
+#include "platform/db/SqlLexer.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace velka::db {
+
+using sql::Token;
+using sql::TokenKind;
+
+QStringList Translation::paramNames() const
+{
+    QStringList names;
+    for (const TranslatedSql& s : statements) {
+        for (const BindSlot& slot : s.binds) {
+            if (slot.kind == BindSlot::Kind::Param && !names.contains(slot.name))
+                names.append(slot.name);
+        }
+    }
+    if (!passwordParam.isEmpty() && !names.contains(passwordParam))
+        names.append(passwordParam);
+    return names;
+}
+
+namespace {
+
+[[noreturn]] void unsupported(const QString& construct, const QString& hint = QString())
+{
+    QString message = QStringLiteral("%1 is not supported by the embedded database").arg(construct);
+    if (!hint.isEmpty())
+        message += QStringLiteral("; ") + hint;
+    throw EDatabaseError(message);
+}
+
+// A token, or a parenthesised group of nodes.
+struct Node {
+    const Token* token = nullptr; // the token, or the '(' of a group
+    std::vector<Node> children;
+    bool group = false;
+
+    bool isWord(const char* w) const { return !group && token->isWord(w); }
+    bool isSymbol(const char* s) const { return !group && token->isSymbol(s); }
+    bool isKind(TokenKind k) const { return !group && token->kind == k; }
+};
+
+using Nodes = std::vector<Node>;
+
+Nodes buildTree(const std::vector<Token>& tokens)
+{
+    std::vector<Nodes> stack(1);
+    std::vector<const Token*> opens;
+    for (const Token& t : tokens) {
+        if (t.kind == TokenKind::Space || t.kind == TokenKind::Comment)
+            continue;
+        if (t.isSymbol("(")) {
+            stack.emplace_back();
+            opens.push_back(&t);
+        } else if (t.isSymbol(")")) {
+            if (opens.empty())
+                throw EDatabaseError(QStringLiteral("ORA-00933: SQL command not properly ended (unmatched ')')"));
+            Node g;
+            g.group = true;
+            g.token = opens.back();
+            g.children = std::move(stack.back());
+            stack.pop_back();
+            opens.pop_back();
+            stack.back().push_back(std::move(g));
+        } else {
+            Node n;
+            n.token = &t;
+            stack.back().push_back(std::move(n));
+        }
+    }
+    if (!opens.empty())
+        throw EDatabaseError(QStringLiteral("ORA-00907: missing right parenthesis"));
+    return std::move(stack.front());
+}
+
+// Words that never start an operand; a word after an operand is an alias.
+const QSet<QString>& keywords()
+{
+    static const QSet<QString> set = [] {
+        QSet<QString> s;
+        for (const char* w : {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "IS", "IN", "LIKE", "BETWEEN", "ON",
+                 "JOIN", "LEFT", "RIGHT", "FULL", "INNER", "OUTER", "CROSS", "NATURAL", "GROUP", "ORDER", "BY",
+                 "HAVING", "UNION", "ALL", "INTERSECT", "MINUS", "EXCEPT", "DISTINCT", "UNIQUE", "WHEN", "THEN",
+                 "ELSE", "END", "ASC", "DESC", "NULLS", "EXISTS", "INTO", "VALUES", "SET", "UPDATE", "INSERT",
+                 "DELETE", "WITH", "OVER", "PARTITION", "ROWS", "RANGE", "GROUPS", "ESCAPE", "CONNECT", "START",
+                 "PRIOR", "LIMIT", "OFFSET", "FETCH", "FOR", "USING", "CREATE", "TABLE", "VIEW", "INDEX", "DROP",
+                 "ALTER", "ANY", "SOME", "PRECEDING", "FOLLOWING", "UNBOUNDED", "CURRENT", "ROW", "COLLATE"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return set;
+}
+
+bool isKeyword(const Node& n)
+{
+    return !n.group && n.token->kind == TokenKind::Word && keywords().contains(n.token->text.toUpper());
+}
+
+bool isArithmetic(const Node& n)
+{
+    return n.isSymbol("+") || n.isSymbol("-") || n.isSymbol("*") || n.isSymbol("/");
+}
+
+// Oracle functions whose SQLite namesake differs (or is missing): our own implementations.
+QString oracleFunction(const QString& upperName)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> s;
+        for (const char* w : {"DECODE", "NVL", "NVL2", "SUBSTR", "REPLACE", "TO_CHAR", "TO_DATE", "TO_NUMBER", "TRUNC",
+                 "ROUND", "UPPER", "LOWER", "ABS", "GREATEST", "LEAST", "INSTR", "LPAD", "RPAD", "LENGTH", "MOD",
+                 "FLOOR", "CEIL", "POWER", "SIGN", "ADD_MONTHS", "LAST_DAY", "MONTHS_BETWEEN", "CHR", "CONCAT",
+                 "INITCAP"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    if (names.contains(upperName))
+        return QStringLiteral("ora_") + upperName.toLower();
+    return QString();
+}
+
+// Appends a piece of SQL with a blank where tokens need one.
+void append(QString& out, const QString& piece)
+{
+    if (piece.isEmpty())
+        return;
+    if (!out.isEmpty()) {
+        const QChar last = out.back();
+        const QChar first = piece.front();
+        const bool glueLeft = last == QLatin1Char('(') || last == QLatin1Char('.') || last == QLatin1Char(' ');
+        const bool glueRight = first == QLatin1Char(')') || first == QLatin1Char(',') || first == QLatin1Char('.');
+        if (!glueLeft && !glueRight)
+            out += QLatin1Char(' ');
+    }
+    out += piece;
+}
+
+class Translator {
+public:
+    explicit Translator(const EmbeddedSession* session) : m_session(session) {}
+
+    Translation run(const QString& text)
+    {
+        const std::vector<Token> tokens = sql::tokenize(text);
+        const Nodes nodes = buildTree(tokens);
+        Translation result;
+
+        // Split into statements at top-level ';' (a BEGIN ... END block keeps its own).
+        std::vector<std::pair<size_t, size_t>> statements;
+        size_t start = 0;
+        size_t i = 0;
+        while (i < nodes.size()) {
+            if (i == start && nodes[i].isWord("BEGIN") && containsEnd(nodes, i + 1)) {
+                const size_t end = blockEnd(nodes, i);
+                statements.emplace_back(start, end);
+                i = end;
+                if (i < nodes.size() && nodes[i].isSymbol(";"))
+                    ++i;
+                start = i;
+                continue;
+            }
+            if (nodes[i].isSymbol(";")) {
+                if (i > start)
+                    statements.emplace_back(start, i);
+                start = ++i;
+                continue;
+            }
+            ++i;
+        }
+        if (start < nodes.size())
+            statements.emplace_back(start, nodes.size());
+
+        if (statements.empty())
+            return result;
+        if (statements.size() > 1)
+            throw EDatabaseError(QStringLiteral("ORA-00911: invalid character (more than one statement; use BEGIN ... END;)"));
+
+        const auto [b, e] = statements.front();
+        if (nodes[b].isWord("BEGIN")) {
+            result.kind = Translation::Kind::Block;
+            translateBlock(nodes, b, e, result);
+        } else {
+            translateTopStatement(nodes, b, e, result);
+        }
+        return result;
+    }
+
+private:
+    static bool containsEnd(const Nodes& nodes, size_t from)
+    {
+        for (size_t i = from; i < nodes.size(); ++i) {
+            if (nodes[i].isWord("END"))
+                return true;
+        }
+        return false;
+    }
+
+    // Index just past the END that closes the block starting at begin.
+    static size_t blockEnd(const Nodes& nodes, size_t begin)
+    {
+        size_t last = nodes.size();
+        for (size_t i = begin + 1; i < nodes.size(); ++i) {
+            if (nodes[i].isWord("END") && (i + 1 == nodes.size() || nodes[i + 1].isSymbol(";")))
+                last = i + 1;
+        }
+        if (last == nodes.size() && !nodes.back().isWord("END"))
+            throw EDatabaseError(QStringLiteral("PLS-00103: Encountered the end of input when expecting END"));
+        return last;
+    }
+
+    void translateTopStatement(const Nodes& nodes, size_t b, size_t e, Translation& result)
+    {
+        const Node& first = nodes[b];
+        if (first.isWord("SET") && b + 1 < e && nodes[b + 1].isWord("ROLE")) {
+            translateSetRole(nodes, b, e, result);
+            return;
+        }
+        if ((first.isWord("COMMIT") || first.isWord("ROLLBACK"))
+            && (e - b == 1 || (e - b == 2 && nodes[b + 1].isWord("WORK")))) {
+            result.kind = first.isWord("COMMIT") ? Translation::Kind::Commit : Translation::Kind::Rollback;
+            return;
+        }
+        result.kind = Translation::Kind::Statement;
+        result.statements.push_back(translateStatement(nodes, b, e));
+    }
+
+    void translateSetRole(const Nodes& nodes, size_t b, size_t e, Translation& result)
+    {
+        // SET ROLE role IDENTIFIED BY password
+        if (e - b != 6 || !nodes[b + 3].isWord("IDENTIFIED") || !nodes[b + 4].isWord("BY")
+            || !(nodes[b + 2].isKind(TokenKind::Word) || nodes[b + 2].isKind(TokenKind::QuotedIdent)))
+            unsupported(QStringLiteral("This form of SET ROLE"), QStringLiteral("write SET ROLE role IDENTIFIED BY password"));
+        result.kind = Translation::Kind::SetRole;
+        result.role = identifierText(*nodes[b + 2].token);
+        const Node& pw = nodes[b + 5];
+        if (pw.isKind(TokenKind::Param))
+            result.passwordParam = pw.token->text.toUpper();
+        else if (pw.isKind(TokenKind::Word) || pw.isKind(TokenKind::QuotedIdent) || pw.isKind(TokenKind::Number))
+            result.password = identifierText(*pw.token);
+        else
+            unsupported(QStringLiteral("This form of SET ROLE"), QStringLiteral("the password must be an identifier"));
+    }
+
+    static QString identifierText(const Token& t)
+    {
+        if (t.kind == TokenKind::QuotedIdent)
+            return t.text.mid(1, t.text.size() - 2);
+        return t.text;
+    }
+
+    void translateBlock(const Nodes& nodes, size_t b, size_t e, Translation& result)
+    {
+        // nodes[b] is BEGIN, nodes[e-1] is END.
+        size_t start = b + 1;
+        for (size_t i = b + 1; i < e; ++i) {
+            const bool last = i + 1 == e;
+            if (nodes[i].isSymbol(";") || last) {
+                if (last && !nodes[i].isWord("END"))
+                    throw EDatabaseError(QStringLiteral("PLS-00103: Encountered the end of input when expecting END"));
+                if (i > start)
+                    translateBlockStatement(nodes, start, i, result);
+                start = i + 1;
+            }
+        }
+    }
+
+    void translateBlockStatement(const Nodes& nodes, size_t b, size_t e, Translation& result)
+    {
+        const Node& first = nodes[b];
+        if (e - b == 1 && first.isWord("NULL"))
+            return;
+        for (const char* plsql : {"BEGIN", "DECLARE", "IF", "LOOP", "FOR", "WHILE", "EXCEPTION", "RAISE", "RETURN",
+                 "EXECUTE", "COMMIT", "ROLLBACK", "SAVEPOINT"}) {
+            if (first.isWord(plsql))
+                unsupported(QStringLiteral("%1 inside BEGIN ... END").arg(QString::fromLatin1(plsql)));
+        }
+        for (size_t i = b; i < e; ++i) {
+            if (nodes[i].isSymbol(":="))
+                unsupported(QStringLiteral("PL/SQL assignment ':='"));
+        }
+        // A procedure call: a (qualified) name, optionally with its arguments.
+        if (first.isKind(TokenKind::Word) && !isKeyword(first)) {
+            size_t j = b;
+            QStringList parts{first.token->text};
+            while (j + 2 < e && nodes[j + 1].isSymbol(".") && nodes[j + 2].isKind(TokenKind::Word)) {
+                parts << nodes[j + 2].token->text;
+                j += 2;
+            }
+            const bool callShape = (j + 1 == e) || (j + 2 == e && nodes[j + 1].group);
+            if (callShape) {
+                const QString name = parts.join(QLatin1Char('.'));
+                const auto routine = m_session ? m_session->findRoutine(name) : std::nullopt;
+                if (!routine)
+                    throw EDatabaseError(QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name.toUpper()));
+                TranslatedSql call;
+                m_binds = &call.binds;
+                QString out = QStringLiteral("SELECT ") + routine->sqliteName + QLatin1Char('(');
+                if (j + 2 == e)
+                    out += emitSeq(nodes[j + 1].children, 0, nodes[j + 1].children.size());
+                out += QLatin1Char(')');
+                call.sql = out.toUtf8();
+                result.statements.push_back(std::move(call));
+                return;
+            }
+        }
+        for (const char* dml : {"SELECT", "INSERT", "UPDATE", "DELETE"}) {
+            if (first.isWord(dml)) {
+                if (first.isWord("SELECT"))
+                    unsupported(QStringLiteral("SELECT inside BEGIN ... END"));
+                result.statements.push_back(translateStatement(nodes, b, e));
+                return;
+            }
+        }
+        throw EDatabaseError(QStringLiteral("PLS-00103: Encountered the symbol \"%1\"").arg(first.group ? QStringLiteral("(") : first.token->text.toUpper()));
+    }
+
+    TranslatedSql translateStatement(const Nodes& nodes, size_t b, size_t e)
+    {
+        TranslatedSql s;
+        m_binds = &s.binds;
+        const Node& first = nodes[b];
+        for (const char* oracleOnly : {"MERGE", "DECLARE", "CALL", "EXECUTE", "EXEC", "GRANT", "REVOKE", "TRUNCATE"}) {
+            if (first.isWord(oracleOnly))
+                unsupported(QStringLiteral("%1").arg(QString::fromLatin1(oracleOnly)));
+        }
+        QString out;
+        if (first.isWord("DELETE") && b + 1 < e && !nodes[b + 1].isWord("FROM")) {
+            out = QStringLiteral("DELETE FROM");
+            append(out, emitSeq(nodes, b + 1, e));
+        } else {
+            out = emitSeq(nodes, b, e);
+        }
+        s.sql = out.toUtf8();
+        return s;
+    }
+
+    // --- expressions ---
+
+    struct Item {
+        bool term;
+        size_t b, e; // node range
+    };
+
+    static size_t termEnd(const Nodes& nodes, size_t i, size_t e)
+    {
+        const Node& n = nodes[i];
+        if ((n.isSymbol("-") || n.isSymbol("+")) && i + 1 < e)
+            return termEnd(nodes, i + 1, e);
+        if (n.isWord("CASE")) {
+            int depth = 0;
+            for (size_t j = i; j < e; ++j) {
+                if (nodes[j].isWord("CASE"))
+                    ++depth;
+                else if (nodes[j].isWord("END") && --depth == 0)
+                    return j + 1;
+            }
+            throw EDatabaseError(QStringLiteral("ORA-00905: missing keyword (CASE without END)"));
+        }
+        if (n.isWord("DATE") && i + 1 < e && nodes[i + 1].isKind(TokenKind::String))
+            return i + 2;
+        if (n.isKind(TokenKind::Word) || n.isKind(TokenKind::QuotedIdent)) {
+            size_t j = i;
+            while (j + 2 < e && nodes[j + 1].isSymbol(".")
+                && (nodes[j + 2].isKind(TokenKind::Word) || nodes[j + 2].isKind(TokenKind::QuotedIdent)
+                    || nodes[j + 2].isSymbol("*")))
+                j += 2;
+            if (j + 1 < e && nodes[j + 1].group && n.isKind(TokenKind::Word))
+                return j + 2;
+            return j + 1;
+        }
+        return i + 1;
+    }
+
+    static bool startsTerm(const Nodes& nodes, size_t i, size_t e, bool afterTerm)
+    {
+        if (afterTerm)
+            return false;
+        const Node& n = nodes[i];
+        if (n.group)
+            return true;
+        switch (n.token->kind) {
+        case TokenKind::String:
+        case TokenKind::Number:
+        case TokenKind::Param:
+        case TokenKind::QuotedIdent:
+            return true;
+        case TokenKind::Word:
+            return !isKeyword(n) || n.isWord("CASE");
+        case TokenKind::Symbol:
+            return (n.isSymbol("-") || n.isSymbol("+")) && i + 1 < e && startsTerm(nodes, i + 1, e, false);
+        default:
+            return false;
+        }
+    }
+
+    QString emitSeq(const Nodes& nodes, size_t b, size_t e)
+    {
+        std::vector<Item> items;
+        bool afterTerm = false;
+        for (size_t i = b; i < e;) {
+            if (startsTerm(nodes, i, e, afterTerm)) {
+                const size_t j = termEnd(nodes, i, e);
+                items.push_back(Item{true, i, j});
+                afterTerm = true;
+                i = j;
+            } else {
+                items.push_back(Item{false, i, i + 1});
+                // A word after an operand (an alias) or ')' leaves us after an operand no more.
+                afterTerm = false;
+                ++i;
+            }
+        }
+
+        QString out;
+        for (size_t k = 0; k < items.size(); ++k) {
+            const Item& it = items[k];
+            const Node& n = nodes[it.b];
+            if (!it.term && n.isWord("ORDER") && k + 1 < items.size() && nodes[items[k + 1].b].isWord("BY")) {
+                k = emitOrderBy(nodes, items, k, out);
+                continue;
+            }
+            if (it.term && k + 2 < items.size() && nodes[items[k + 1].b].isSymbol("||")) {
+                k = emitConcat(nodes, items, k, out);
+                continue;
+            }
+            if (it.term)
+                append(out, emitTerm(nodes, it.b, it.e));
+            else
+                append(out, emitOther(nodes, it.b, e));
+        }
+        return out;
+    }
+
+    // 'a || b || c' as one call in which NULL is empty text.
+    size_t emitConcat(const Nodes& nodes, const std::vector<Item>& items, size_t k, QString& out)
+    {
+        std::vector<size_t> terms{k};
+        size_t j = k;
+        while (j + 2 < items.size() && nodes[items[j + 1].b].isSymbol("||") && items[j + 2].term) {
+            terms.push_back(j + 2);
+            j += 2;
+        }
+        auto mixes = [&](size_t idx) { return !items[idx].term && isArithmetic(nodes[items[idx].b]); };
+        if ((k > 0 && mixes(k - 1)) || (j + 1 < items.size() && mixes(j + 1)))
+            unsupported(QStringLiteral("Mixing '||' with arithmetic without parentheses"),
+                QStringLiteral("Oracle and SQLite give them different precedence: add parentheses"));
+        QString call = QStringLiteral("ora_concat(");
+        for (size_t t = 0; t < terms.size(); ++t) {
+            if (t)
+                call += QStringLiteral(", ");
+            call += emitTerm(nodes, items[terms[t]].b, items[terms[t]].e);
+        }
+        call += QLatin1Char(')');
+        append(out, call);
+        return j;
+    }
+
+    // ORDER BY keys get Oracle's NULL placement unless they state one.
+    size_t emitOrderBy(const Nodes& nodes, const std::vector<Item>& items, size_t k, QString& out)
+    {
+        append(out, QStringLiteral("ORDER BY"));
+        size_t j = k + 2;
+        auto ends = [&](size_t idx) {
+            const Node& n = nodes[items[idx].b];
+            if (items[idx].term)
+                return false;
+            for (const char* w : {"LIMIT", "OFFSET", "ROWS", "RANGE", "GROUPS", "FETCH", "FOR", "UNION", "INTERSECT",
+                     "EXCEPT", "MINUS"}) {
+                if (n.isWord(w))
+                    return true;
+            }
+            return n.isSymbol(";");
+        };
+        size_t keyStart = j;
+        bool firstKey = true;
+        auto flushKey = [&](size_t keyEnd) {
+            if (keyEnd == keyStart)
+                return;
+            const size_t nb = items[keyStart].b;
+            const size_t ne = items[keyEnd - 1].e;
+            QString key = emitSeq(nodes, nb, ne);
+            const Node& last = nodes[ne - 1];
+            const bool explicitNulls = ne - nb >= 2 && nodes[ne - 2].isWord("NULLS");
+            if (!explicitNulls)
+                key += last.isWord("DESC") ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+            if (!firstKey)
+                out += QLatin1Char(',');
+            append(out, key);
+            firstKey = false;
+        };
+        for (; j < items.size() && !ends(j); ++j) {
+            if (!items[j].term && nodes[items[j].b].isSymbol(",")) {
+                flushKey(j);
+                keyStart = j + 1;
+            }
+        }
+        flushKey(j);
+        return j - 1;
+    }
+
+    QString emitTerm(const Nodes& nodes, size_t b, size_t e)
+    {
+        const Node& n = nodes[b];
+        if (n.group) {
+            if (n.children.size() == 1 && n.children.front().isSymbol("+"))
+                unsupported(QStringLiteral("The outer join operator (+)"), QStringLiteral("use LEFT JOIN"));
+            return QLatin1Char('(') + emitSeq(n.children, 0, n.children.size()) + QLatin1Char(')');
+        }
+        if (n.isSymbol("-") || n.isSymbol("+"))
+            return n.token->text + emitTerm(nodes, b + 1, e);
+        if (n.isWord("CASE"))
+            return QStringLiteral("CASE ") + emitSeq(nodes, b + 1, e - 1) + QStringLiteral(" END");
+        if (n.isWord("DATE") && e - b == 2)
+            return dateLiteral(*nodes[b + 1].token);
+        switch (n.token->kind) {
+        case TokenKind::String:
+            return n.token->text == QLatin1String("''") ? QStringLiteral("NULL") : n.token->text;
+        case TokenKind::Param:
+            m_binds->push_back(BindSlot{BindSlot::Kind::Param, n.token->text.toUpper()});
+            return QStringLiteral("?");
+        case TokenKind::Number:
+            return n.token->text;
+        default:
+            break;
+        }
+        return emitName(nodes, b, e);
+    }
+
+    static QString dateLiteral(const Token& t)
+    {
+        const QString text = t.text.mid(1, t.text.size() - 2);
+        const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid())
+            throw EDatabaseError(QStringLiteral("ORA-01861: literal does not match format string: DATE '%1'").arg(text));
+        return QStringLiteral("'%1 00:00:00'").arg(text);
+    }
+
+    // A (qualified) name, maybe called: routines, SYSDATE, USER, Oracle functions.
+    QString emitName(const Nodes& nodes, size_t b, size_t e)
+    {
+        QStringList parts;
+        bool quoted = false;
+        size_t j = b;
+        for (; j < e; j += 2) {
+            const Node& p = nodes[j];
+            if (p.group)
+                break;
+            parts << p.token->text;
+            quoted = quoted || p.isKind(TokenKind::QuotedIdent);
+            if (j + 1 >= e || !nodes[j + 1].isSymbol("."))
+                break;
+        }
+        const Node* call = (j + 1 < e && nodes[j + 1].group) ? &nodes[j + 1] : nullptr;
+        const QString name = parts.join(QLatin1Char('.'));
+        const QString upper = name.toUpper();
+        const QString lastPart = parts.back().toUpper();
+
+        if (!quoted) {
+            if (parts.size() == 1) {
+                for (const char* pseudo : {"ROWNUM", "ROWID", "LEVEL", "SYSTIMESTAMP", "CONNECT_BY_ROOT"}) {
+                    if (upper == QLatin1String(pseudo) && !call)
+                        unsupported(QString::fromLatin1(pseudo), QStringLiteral("it has no equivalent on the embedded database"));
+                }
+            }
+            if (parts.size() > 1 && (lastPart == QLatin1String("NEXTVAL") || lastPart == QLatin1String("CURRVAL")))
+                unsupported(QStringLiteral("Sequence %1").arg(lastPart));
+        }
+
+        if (call) {
+            const QString args = emitSeq(call->children, 0, call->children.size());
+            if (parts.size() == 1) {
+                const QString own = oracleFunction(upper);
+                return (own.isEmpty() ? name : own) + QLatin1Char('(') + args + QLatin1Char(')');
+            }
+            const auto routine = m_session ? m_session->findRoutine(name) : std::nullopt;
+            if (!routine)
+                throw EDatabaseError(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(upper));
+            if (routine->procedure)
+                throw EDatabaseError(QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(upper));
+            return routine->sqliteName + QLatin1Char('(') + args + QLatin1Char(')');
+        }
+        if (!quoted && parts.size() == 1) {
+            if (upper == QLatin1String("SYSDATE")) {
+                m_binds->push_back(BindSlot{BindSlot::Kind::Sysdate, {}});
+                return QStringLiteral("?");
+            }
+            if (upper == QLatin1String("USER")) {
+                m_binds->push_back(BindSlot{BindSlot::Kind::User, {}});
+                return QStringLiteral("?");
+            }
+        }
+        if (!quoted && parts.size() > 1 && m_session) {
+            if (const auto routine = m_session->findRoutine(name)) {
+                if (routine->procedure)
+                    throw EDatabaseError(QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(upper));
+                return routine->sqliteName + QStringLiteral("()");
+            }
+        }
+        return parts.join(QLatin1Char('.'));
+    }
+
+    QString emitOther(const Nodes& nodes, size_t i, size_t e)
+    {
+        const Node& n = nodes[i];
+        const Token& t = *n.token;
+        const auto nextIs = [&](const char* w) { return i + 1 < e && nodes[i + 1].isWord(w); };
+        if (t.kind == TokenKind::Word) {
+            if (n.isWord("CONNECT") && nextIs("BY"))
+                unsupported(QStringLiteral("CONNECT BY (hierarchical query)"));
+            if (n.isWord("START") && nextIs("WITH"))
+                unsupported(QStringLiteral("START WITH (hierarchical query)"));
+            if (n.isWord("PRIOR"))
+                unsupported(QStringLiteral("PRIOR (hierarchical query)"));
+            if (n.isWord("FOR") && nextIs("UPDATE"))
+                unsupported(QStringLiteral("FOR UPDATE"));
+            if (n.isWord("ORDER") && nextIs("SIBLINGS"))
+                unsupported(QStringLiteral("ORDER SIBLINGS BY"));
+            if (n.isWord("MINUS"))
+                return QStringLiteral("EXCEPT");
+            return t.text;
+        }
+        if (t.kind == TokenKind::LiteralColon)
+            return QStringLiteral(":");
+        if (t.kind == TokenKind::Symbol) {
+            if (t.text == QLatin1String(":="))
+                unsupported(QStringLiteral("PL/SQL assignment ':='"));
+            if (t.text == QLatin1String("=>"))
+                unsupported(QStringLiteral("Named arguments '=>'"));
+            if (t.text == QLatin1String("^="))
+                return QStringLiteral("<>");
+        }
+        return t.text;
+    }
+
+    const EmbeddedSession* m_session;
+    std::vector<BindSlot>* m_binds = nullptr;
+};
+
+} // namespace
+
+Translation OracleAdapter::translateText(const QString& sql) const
+{
+    Engine::instance().counters().translations++;
+    return Translator(m_session).run(sql);
+}
+
+std::shared_ptr<const Translation> OracleAdapter::translate(const QString& sql) const
+{
+    if (auto it = m_cache.constFind(sql); it != m_cache.constEnd()) {
+        Engine::instance().counters().translationHits++;
+        return it.value();
+    }
+    auto translation = std::make_shared<const Translation>(translateText(sql));
+    // A role's password stays out of memory that outlives the statement.
+    if (translation->kind != Translation::Kind::SetRole) {
+        if (m_cache.size() >= 2000)
+            m_cache.clear();
+        m_cache.insert(sql, translation);
+    }
+    return translation;
+}
+
+} // namespace velka::db

@@ -1,0 +1,67 @@
+#pragma once
+// Translates Oracle SQL into SQLite SQL with Oracle's meaning, for the embedded
+// database. It works on tokens (literals, quoted identifiers and comments are
+// never looked into), drops comments, and hands SQLite one positional '?' per
+// parameter occurrence. Constructs without a faithful translation are refused
+// with an error that names them. Translations are cached per statement text.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace velka::db {
+
+class EmbeddedSession;
+
+// What one '?' of a translated statement receives.
+struct BindSlot {
+    enum class Kind { Param, Sysdate, User };
+    Kind kind = Kind::Param;
+    QString name; // upper-case parameter name (Kind::Param)
+};
+
+struct TranslatedSql {
+    QByteArray sql; // UTF-8, ready for sqlite3_prepare
+    std::vector<BindSlot> binds;
+};
+
+struct Translation {
+    enum class Kind {
+        Statement, // statements[0]
+        Block,     // BEGIN ... END;: statements run in order inside a savepoint
+        SetRole,   // SET ROLE role IDENTIFIED BY password
+        Commit,
+        Rollback,
+        Empty      // nothing to run (only comments or blanks)
+    };
+    Kind kind = Kind::Empty;
+    std::vector<TranslatedSql> statements;
+    QString role;
+    QString password;      // the password as written (never cached)
+    QString passwordParam; // or the parameter that carries it
+    // Distinct upper-case parameter names that the statements need.
+    QStringList paramNames() const;
+};
+
+class OracleAdapter {
+public:
+    // session: resolves package routines; may be null (no routines).
+    explicit OracleAdapter(const EmbeddedSession* session) : m_session(session) {}
+
+    // The translation of a text, from the cache when it was seen before.
+    // Throws EDatabaseError naming an unsupported construct.
+    std::shared_ptr<const Translation> translate(const QString& sql) const;
+    // The same without the cache.
+    Translation translateText(const QString& sql) const;
+
+    int cacheSize() const { return static_cast<int>(m_cache.size()); }
+
+private:
+    const EmbeddedSession* m_session;
+    mutable QHash<QString, std::shared_ptr<const Translation>> m_cache;
+};
+
+} // namespace velka::db

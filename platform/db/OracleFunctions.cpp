@@ -1,0 +1,908 @@
+// Oracle's built-in functions with Oracle's rules, as SQLite application-defined
+// functions under the names the dialect adapter writes ("ora_" + name).
+// Common rules: an empty text result is NULL (Oracle has no empty string);
+// dates are text 'YYYY-MM-DD HH:MM:SS'.
+#include "platform/db/OracleFunctions.h"
+
+#include "platform/db/Fields.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <optional>
+
+namespace velka::db {
+
+namespace {
+
+QString textOf(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+bool isNull(sqlite3_value* v)
+{
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
+
+bool isNumber(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    if (s.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context* ctx, const QString& message)
+{
+    const QByteArray utf8 = message.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
+}
+
+// A number from a value, with Oracle's implicit conversion of text.
+std::optional<double> numberOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return static_cast<double>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(v);
+    case SQLITE_NULL:
+        return std::nullopt;
+    default: {
+        bool ok = false;
+        const double d = textOf(v).trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return d;
+    }
+    }
+}
+
+// Oracle's text for a number: its significant digits, no trailing zeros, ".5" for 0.5.
+QString numberText(double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(static_cast<qint64>(d));
+    QString s = QString::number(d, 'f', std::max(0, 15 - static_cast<int>(std::floor(std::log10(std::fabs(d)))) - 1));
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
+QString valueText(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return numberText(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return QString();
+    default:
+        return textOf(v);
+    }
+}
+
+void resultNumber(sqlite3_context* ctx, double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 9e15)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    else
+        sqlite3_result_double(ctx, d);
+}
+
+void resultDate(sqlite3_context* ctx, const QDateTime& dt)
+{
+    resultText(ctx, dateTimeToDbText(dt));
+}
+
+// Oracle's equality of two values for DECODE: NULL matches NULL, numbers compare as numbers.
+bool decodeEquals(sqlite3_value* a, sqlite3_value* b)
+{
+    if (isNull(a) || isNull(b))
+        return isNull(a) && isNull(b);
+    if (isNumber(a) || isNumber(b)) {
+        const auto x = numberOf(a);
+        const auto y = numberOf(b);
+        return x && y && *x == *y;
+    }
+    return textOf(a) == textOf(b);
+}
+
+void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 3) {
+        resultError(ctx, QStringLiteral("ORA-00938: not enough arguments for function DECODE"));
+        return;
+    }
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (decodeEquals(argv[0], argv[i])) {
+            sqlite3_result_value(ctx, argv[i + 1]);
+            return;
+        }
+    }
+    if (argc % 2 == 0)
+        sqlite3_result_value(ctx, argv[argc - 1]);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void fnNvl(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_value(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
+}
+
+void fnNvl2(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_value(ctx, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = valueText(argv[0]);
+    const qint64 size = s.size();
+    auto pos = static_cast<qint64>(numberOf(argv[1]).value_or(0));
+    if (pos == 0)
+        pos = 1;
+    if (pos < 0)
+        pos = size + pos + 1;
+    if (pos < 1 || pos > size) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 len = size - pos + 1;
+    if (argc > 2) {
+        const double l = std::floor(numberOf(argv[2]).value_or(0));
+        if (l < 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        len = std::min<qint64>(len, static_cast<qint64>(l));
+    }
+    resultText(ctx, s.mid(pos - 1, len));
+}
+
+void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = valueText(argv[0]);
+    const QString search = valueText(argv[1]);
+    const QString with = argc > 2 ? valueText(argv[2]) : QString();
+    if (!search.isEmpty())
+        s.replace(search, with);
+    resultText(ctx, s);
+}
+
+void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    QString s;
+    for (int i = 0; i < argc; ++i)
+        s += valueText(argv[i]);
+    resultText(ctx, s);
+}
+
+QDateTime dateOf(sqlite3_value* v)
+{
+    if (isNull(v))
+        return {};
+    return dateTimeFromDbText(textOf(v));
+}
+
+// Date masks as statements write them: DD, MM, YYYY, YY, RR, HH24, HH, MI, SS, MON and separators.
+struct MaskPart {
+    enum Kind { Literal, Day, Month, Year4, Year2, Hour24, Hour12, Minute, Second, MonthName, Fm } kind;
+    QString text;
+};
+
+std::vector<MaskPart> parseDateMask(const QString& mask)
+{
+    std::vector<MaskPart> parts;
+    const QString m = mask.toUpper();
+    int i = 0;
+    auto starts = [&](const char* s) { return m.mid(i).startsWith(QLatin1String(s)); };
+    while (i < m.size()) {
+        if (starts("FM")) { parts.push_back({MaskPart::Fm, {}}); i += 2; }
+        else if (starts("YYYY") || starts("SYYYY")) { parts.push_back({MaskPart::Year4, {}}); i += starts("S") ? 5 : 4; }
+        else if (starts("RRRR")) { parts.push_back({MaskPart::Year4, {}}); i += 4; }
+        else if (starts("YY") || starts("RR")) { parts.push_back({MaskPart::Year2, {}}); i += 2; }
+        else if (starts("MONTH")) { parts.push_back({MaskPart::MonthName, {}}); i += 5; }
+        else if (starts("MON")) { parts.push_back({MaskPart::MonthName, {}}); i += 3; }
+        else if (starts("MM")) { parts.push_back({MaskPart::Month, {}}); i += 2; }
+        else if (starts("MI")) { parts.push_back({MaskPart::Minute, {}}); i += 2; }
+        else if (starts("DD")) { parts.push_back({MaskPart::Day, {}}); i += 2; }
+        else if (starts("HH24")) { parts.push_back({MaskPart::Hour24, {}}); i += 4; }
+        else if (starts("HH12") || starts("HH")) { parts.push_back({MaskPart::Hour12, {}}); i += starts("HH12") ? 4 : 2; }
+        else if (starts("SS")) { parts.push_back({MaskPart::Second, {}}); i += 2; }
+        else if (m[i] == QLatin1Char('"')) {
+            const int end = static_cast<int>(m.indexOf(QLatin1Char('"'), i + 1));
+            const int stop = end < 0 ? static_cast<int>(m.size()) : end;
+            parts.push_back({MaskPart::Literal, mask.mid(i + 1, stop - i - 1)});
+            i = stop + 1;
+        } else {
+            parts.push_back({MaskPart::Literal, mask.mid(i, 1)});
+            ++i;
+        }
+    }
+    return parts;
+}
+
+const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+std::optional<QDateTime> parseWithMask(const QString& text, const QString& mask)
+{
+    int day = 1, month = 1, year = 1, hour = 0, minute = 0, second = 0;
+    int i = 0;
+    const QString t = text.trimmed();
+    auto readInt = [&](int maxDigits, int& out) {
+        int start = i;
+        while (i < t.size() && i - start < maxDigits && t[i].isDigit())
+            ++i;
+        if (i == start)
+            return false;
+        out = t.mid(start, i - start).toInt();
+        return true;
+    };
+    for (const MaskPart& p : parseDateMask(mask)) {
+        bool ok = true;
+        switch (p.kind) {
+        case MaskPart::Fm:
+            break;
+        case MaskPart::Literal:
+            // Separators match any separator, as Oracle is lenient about punctuation.
+            if (i < t.size() && !t[i].isLetterOrNumber())
+                ++i;
+            else if (!p.text.trimmed().isEmpty() && p.text.front().isLetterOrNumber())
+                ok = t.mid(i, p.text.size()).compare(p.text, Qt::CaseInsensitive) == 0, i += static_cast<int>(p.text.size());
+            break;
+        case MaskPart::Day: ok = readInt(2, day); break;
+        case MaskPart::Month: ok = readInt(2, month); break;
+        case MaskPart::Year4: ok = readInt(4, year); break;
+        case MaskPart::Year2:
+            ok = readInt(2, year);
+            year += year < 50 ? 2000 : 1900;
+            break;
+        case MaskPart::Hour24: ok = readInt(2, hour); break;
+        case MaskPart::Hour12: ok = readInt(2, hour); break;
+        case MaskPart::Minute: ok = readInt(2, minute); break;
+        case MaskPart::Second: ok = readInt(2, second); break;
+        case MaskPart::MonthName: {
+            ok = false;
+            for (int m = 0; m < 12; ++m) {
+                if (t.mid(i, 3).compare(QLatin1String(kMonths[m]), Qt::CaseInsensitive) == 0) {
+                    month = m + 1;
+                    i += 3;
+                    ok = true;
+                    break;
+                }
+            }
+            break;
+        }
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    const QDate d(year, month, day);
+    const QTime tm(hour, minute, second);
+    if (!d.isValid() || !tm.isValid())
+        return std::nullopt;
+    return QDateTime(d, tm);
+}
+
+void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = valueText(argv[0]);
+    std::optional<QDateTime> dt;
+    QString mask;
+    if (argc > 1 && !isNull(argv[1])) {
+        mask = textOf(argv[1]);
+        dt = parseWithMask(text, mask);
+    } else {
+        const QDateTime iso = dateTimeFromDbText(text);
+        if (iso.isValid())
+            dt = iso;
+        else
+            dt = parseWithMask(text, QStringLiteral("DD/MM/YYYY HH24:MI:SS"));
+        if (!dt)
+            dt = parseWithMask(text, QStringLiteral("DD/MM/YYYY"));
+    }
+    if (!dt) {
+        resultError(ctx, mask.isEmpty()
+                ? QStringLiteral("ORA-01858: '%1' is not a valid date").arg(text)
+                : QStringLiteral("ORA-01858: '%1' is not a valid date for the format '%2'").arg(text, mask));
+        return;
+    }
+    resultDate(ctx, *dt);
+}
+
+QString formatDate(const QDateTime& dt, const QString& mask)
+{
+    QString out;
+    bool fm = false;
+    for (const MaskPart& p : parseDateMask(mask)) {
+        auto num = [&](int v, int width) { return fm ? QString::number(v) : QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); };
+        switch (p.kind) {
+        case MaskPart::Fm: fm = !fm; break;
+        case MaskPart::Literal: out += p.text; break;
+        case MaskPart::Day: out += num(dt.date().day(), 2); break;
+        case MaskPart::Month: out += num(dt.date().month(), 2); break;
+        case MaskPart::Year4: out += num(dt.date().year(), 4); break;
+        case MaskPart::Year2: out += num(dt.date().year() % 100, 2); break;
+        case MaskPart::Hour24: out += num(dt.time().hour(), 2); break;
+        case MaskPart::Hour12: out += num(dt.time().hour() % 12 == 0 ? 12 : dt.time().hour() % 12, 2); break;
+        case MaskPart::Minute: out += num(dt.time().minute(), 2); break;
+        case MaskPart::Second: out += num(dt.time().second(), 2); break;
+        case MaskPart::MonthName: out += QLatin1String(kMonths[dt.date().month() - 1]); break;
+        }
+    }
+    return out;
+}
+
+// Number masks: 9 and 0 digits, '.'/'D' decimal, ','/'G' group, FM without padding.
+// D and G use the session's Brazilian settings (',' decimal, '.' group).
+QString formatNumber(double value, const QString& mask)
+{
+    const QString m = mask.toUpper();
+    const bool fm = m.startsWith(QLatin1String("FM"));
+    const QString body = fm ? m.mid(2) : m;
+    int decimalsPos = -1;
+    QChar decimalChar = QLatin1Char('.');
+    for (int i = 0; i < body.size(); ++i) {
+        if (body[i] == QLatin1Char('.') || body[i] == QLatin1Char('D')) {
+            decimalsPos = i;
+            decimalChar = body[i] == QLatin1Char('D') ? QLatin1Char(',') : QLatin1Char('.');
+            break;
+        }
+    }
+    const QString intMask = decimalsPos < 0 ? body : body.left(decimalsPos);
+    const QString fracMask = decimalsPos < 0 ? QString() : body.mid(decimalsPos + 1);
+    const int decimals = static_cast<int>(fracMask.count(QLatin1Char('9')) + fracMask.count(QLatin1Char('0')));
+    const QString fixed = QString::number(std::fabs(value), 'f', decimals);
+    const QString intDigits = fixed.section(QLatin1Char('.'), 0, 0);
+    QString fracDigits = decimals > 0 ? fixed.section(QLatin1Char('.'), 1, 1) : QString();
+
+    const int maskDigits = static_cast<int>(intMask.count(QLatin1Char('9')) + intMask.count(QLatin1Char('0')));
+    if (intDigits.size() > maskDigits && !(intDigits == QLatin1String("0")))
+        return QString(static_cast<int>(mask.size()) + 1, QLatin1Char('#'));
+    // Walk the integer mask from the right, placing digits.
+    QString intOut;
+    int d = static_cast<int>(intDigits.size()) - 1;
+    const int firstZero = static_cast<int>(intMask.indexOf(QLatin1Char('0')));
+    for (int i = static_cast<int>(intMask.size()) - 1; i >= 0; --i) {
+        const QChar c = intMask[i];
+        if (c == QLatin1Char('9') || c == QLatin1Char('0')) {
+            const bool leadingZero = intDigits == QLatin1String("0") && d == 0 && !(firstZero >= 0 && i >= firstZero) && decimals > 0;
+            if (d >= 0 && !leadingZero)
+                intOut.prepend(intDigits[d]);
+            else if (firstZero >= 0 && i >= firstZero)
+                intOut.prepend(QLatin1Char('0'));
+            else if (!fm)
+                intOut.prepend(QLatin1Char(' '));
+            --d;
+        } else if (c == QLatin1Char(',') || c == QLatin1Char('G')) {
+            if (d >= 0 || (firstZero >= 0 && i > firstZero))
+                intOut.prepend(c == QLatin1Char('G') ? QLatin1Char('.') : QLatin1Char(','));
+            else if (!fm)
+                intOut.prepend(QLatin1Char(' '));
+        } else {
+            intOut.prepend(c);
+        }
+    }
+    if (fm && decimals > 0) {
+        // FM also drops trailing zeros written by '9' places.
+        int keep = static_cast<int>(fracDigits.size());
+        while (keep > 0 && fracDigits[keep - 1] == QLatin1Char('0') && fracMask[keep - 1] == QLatin1Char('9'))
+            --keep;
+        fracDigits.truncate(keep);
+    }
+    QString out = intOut;
+    if (decimalsPos >= 0)
+        out += decimalChar + fracDigits;
+    const QString sign = value < 0 && (intDigits != QLatin1String("0") || fracDigits.count(QLatin1Char('0')) != fracDigits.size()) ? QStringLiteral("-") : QString();
+    if (fm)
+        return sign + out.trimmed();
+    return (sign.isEmpty() ? QStringLiteral(" ") : sign) + out;
+}
+
+void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool hasMask = argc > 1 && !isNull(argv[1]);
+    if (isNumber(argv[0])) {
+        const double d = *numberOf(argv[0]);
+        resultText(ctx, hasMask ? formatNumber(d, textOf(argv[1])) : valueText(argv[0]));
+        return;
+    }
+    const QString text = textOf(argv[0]);
+    if (hasMask) {
+        const QDateTime dt = dateTimeFromDbText(text);
+        if (dt.isValid()) {
+            resultText(ctx, formatDate(dt, textOf(argv[1])));
+            return;
+        }
+        if (const auto n = numberOf(argv[0])) {
+            resultText(ctx, formatNumber(*n, textOf(argv[1])));
+            return;
+        }
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(text));
+        return;
+    }
+    resultText(ctx, text);
+}
+
+void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto n = numberOf(argv[0]);
+    if (!n) {
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(textOf(argv[0])));
+        return;
+    }
+    resultNumber(ctx, *n);
+}
+
+// Rounding of amounts stored as binary doubles: a value that is a half at the
+// requested decimal, up to representation noise, goes away from zero as Oracle's
+// decimal NUMBER would.
+double roundHalfAway(double value, int places)
+{
+    const double p = std::pow(10.0, places);
+    const double scaled = std::fabs(value) * p;
+    double r = std::floor(scaled);
+    const double frac = scaled - r;
+    if (frac >= 0.5 - 1e-9 * std::max(1.0, scaled))
+        r += 1;
+    return std::copysign(r / p, value);
+}
+
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!isNumber(argv[0])) {
+        const QDateTime dt = dateOf(argv[0]);
+        if (dt.isValid()) {
+            const QDate day = dt.time() >= QTime(12, 0) ? dt.date().addDays(1) : dt.date();
+            resultDate(ctx, QDateTime(day, QTime(0, 0)));
+            return;
+        }
+    }
+    const auto n = numberOf(argv[0]);
+    if (!n) {
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(textOf(argv[0])));
+        return;
+    }
+    const int places = argc > 1 ? static_cast<int>(numberOf(argv[1]).value_or(0)) : 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) {
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    }
+    const double r = roundHalfAway(*n, places);
+    if (places <= 0)
+        resultNumber(ctx, r);
+    else
+        sqlite3_result_double(ctx, r);
+}
+
+void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!isNumber(argv[0])) {
+        const QDateTime dt = dateOf(argv[0]);
+        if (dt.isValid()) {
+            const QString unit = argc > 1 ? textOf(argv[1]).toUpper() : QStringLiteral("DD");
+            QDate d = dt.date();
+            if (unit == QLatin1String("MM") || unit == QLatin1String("MONTH") || unit == QLatin1String("MON"))
+                d = QDate(d.year(), d.month(), 1);
+            else if (unit == QLatin1String("YYYY") || unit == QLatin1String("YEAR") || unit == QLatin1String("YY"))
+                d = QDate(d.year(), 1, 1);
+            resultDate(ctx, QDateTime(d, QTime(0, 0)));
+            return;
+        }
+    }
+    const auto n = numberOf(argv[0]);
+    if (!n) {
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(textOf(argv[0])));
+        return;
+    }
+    const int places = argc > 1 ? static_cast<int>(numberOf(argv[1]).value_or(0)) : 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) {
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    }
+    const double p = std::pow(10.0, places);
+    // The same noise allowance as rounding, so 0.29 * 100 truncates to 29.
+    const double scaled = *n * p;
+    const double near = std::round(scaled);
+    const double t = std::fabs(scaled - near) < 1e-9 * std::max(1.0, std::fabs(scaled)) ? near : std::trunc(scaled);
+    if (places <= 0)
+        resultNumber(ctx, t / p);
+    else
+        sqlite3_result_double(ctx, t / p);
+}
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, valueText(argv[0]).toUpper());
+}
+
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, valueText(argv[0]).toLower());
+}
+
+void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = valueText(argv[0]).toLower();
+    bool start = true;
+    for (QChar& c : s) {
+        if (c.isLetterOrNumber()) {
+            if (start)
+                c = c.toUpper();
+            start = false;
+        } else {
+            start = true;
+        }
+    }
+    resultText(ctx, s);
+}
+
+template<typename F>
+void numericUnary(sqlite3_context* ctx, sqlite3_value* v, F f)
+{
+    if (isNull(v)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto n = numberOf(v);
+    if (!n) {
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(textOf(v)));
+        return;
+    }
+    resultNumber(ctx, f(*n));
+}
+
+void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+        sqlite3_result_double(ctx, std::fabs(sqlite3_value_double(argv[0])));
+        return;
+    }
+    numericUnary(ctx, argv[0], [](double d) { return std::fabs(d); });
+}
+
+void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numericUnary(ctx, argv[0], [](double d) { return std::floor(d); });
+}
+
+void fnCeil(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numericUnary(ctx, argv[0], [](double d) { return std::ceil(d); });
+}
+
+void fnSign(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    numericUnary(ctx, argv[0], [](double d) { return d > 0 ? 1.0 : (d < 0 ? -1.0 : 0.0); });
+}
+
+void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto a = numberOf(argv[0]);
+    const auto b = numberOf(argv[1]);
+    if (!a || !b) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, std::pow(*a, *b));
+}
+
+void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto a = numberOf(argv[0]);
+    const auto b = numberOf(argv[1]);
+    if (!a || !b) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultNumber(ctx, *b == 0 ? *a : *a - *b * std::trunc(*a / *b));
+}
+
+// GREATEST/LEAST: NULL when any argument is NULL; the first argument's kind decides the comparison.
+void greatestLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    int best = 0;
+    if (isNumber(argv[0])) {
+        double bestValue = *numberOf(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const auto n = numberOf(argv[i]);
+            if (!n) {
+                resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(textOf(argv[i])));
+                return;
+            }
+            if (greatest ? *n > bestValue : *n < bestValue) {
+                bestValue = *n;
+                best = i;
+            }
+        }
+    } else {
+        QString bestValue = valueText(argv[0]);
+        for (int i = 1; i < argc; ++i) {
+            const QString s = valueText(argv[i]);
+            if (greatest ? s > bestValue : s < bestValue) {
+                bestValue = s;
+                best = i;
+            }
+        }
+    }
+    sqlite3_result_value(ctx, argv[best]);
+}
+
+void fnGreatest(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    greatestLeast(ctx, argc, argv, true);
+}
+
+void fnLeast(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    greatestLeast(ctx, argc, argv, false);
+}
+
+void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (isNull(argv[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    const QString s = valueText(argv[0]);
+    const QString sub = valueText(argv[1]);
+    auto pos = argc > 2 ? static_cast<qint64>(*numberOf(argv[2])) : 1;
+    auto occurrence = argc > 3 ? static_cast<qint64>(*numberOf(argv[3])) : 1;
+    if (pos == 0 || occurrence < 1) {
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    qint64 found = -1;
+    if (pos > 0) {
+        qint64 from = pos - 1;
+        while (occurrence-- > 0) {
+            found = s.indexOf(sub, from);
+            if (found < 0)
+                break;
+            from = found + 1;
+        }
+    } else {
+        qint64 from = s.size() + pos;
+        while (occurrence-- > 0) {
+            found = s.lastIndexOf(sub, from);
+            if (found < 0)
+                break;
+            from = found - 1;
+        }
+    }
+    sqlite3_result_int64(ctx, found < 0 ? 0 : found + 1);
+}
+
+void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = valueText(argv[0]);
+    const auto width = static_cast<qint64>(numberOf(argv[1]).value_or(0));
+    const QString filler = argc > 2 ? valueText(argv[2]) : QStringLiteral(" ");
+    if (width <= 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (s.size() >= width) {
+        resultText(ctx, s.left(width));
+        return;
+    }
+    QString fill;
+    while (fill.size() < width - s.size())
+        fill += filler;
+    fill.truncate(width - s.size());
+    resultText(ctx, left ? fill + s : s + fill);
+}
+
+void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    pad(ctx, argc, argv, true);
+}
+
+void fnRpad(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    pad(ctx, argc, argv, false);
+}
+
+void fnLength(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QString s = valueText(argv[0]);
+    if (s.isEmpty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, s.size());
+}
+
+void fnChr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto n = numberOf(argv[0]);
+    if (!n) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, QString(QChar(static_cast<char16_t>(*n))));
+}
+
+void fnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QDateTime dt = dateOf(argv[0]);
+    const auto n = numberOf(argv[1]);
+    if (!dt.isValid() || !n) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate d = dt.date();
+    QDate r = d.addMonths(static_cast<int>(*n));
+    // Oracle keeps month ends at month ends.
+    if (d.day() == d.daysInMonth())
+        r = QDate(r.year(), r.month(), r.daysInMonth());
+    resultDate(ctx, QDateTime(r, dt.time()));
+}
+
+void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QDateTime dt = dateOf(argv[0]);
+    if (!dt.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate d = dt.date();
+    resultDate(ctx, QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), dt.time()));
+}
+
+void fnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QDateTime a = dateOf(argv[0]);
+    const QDateTime b = dateOf(argv[1]);
+    if (!a.isValid() || !b.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int months = (a.date().year() - b.date().year()) * 12 + a.date().month() - b.date().month();
+    const bool wholeMonths = a.date().day() == b.date().day()
+        || (a.date().day() == a.date().daysInMonth() && b.date().day() == b.date().daysInMonth());
+    if (wholeMonths) {
+        sqlite3_result_int64(ctx, months);
+        return;
+    }
+    const double dayPart = (a.date().day() - b.date().day()) / 31.0
+        + (a.time().msecsSinceStartOfDay() - b.time().msecsSinceStartOfDay()) / (31.0 * 86400000.0);
+    sqlite3_result_double(ctx, months + dayPart);
+}
+
+struct FunctionDef {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+};
+
+} // namespace
+
+void registerOracleFunctions(sqlite3* db)
+{
+    static const FunctionDef defs[] = {
+        {"ora_decode", -1, fnDecode},
+        {"ora_nvl", 2, fnNvl},
+        {"ora_nvl2", 3, fnNvl2},
+        {"ora_substr", 2, fnSubstr},
+        {"ora_substr", 3, fnSubstr},
+        {"ora_replace", 2, fnReplace},
+        {"ora_replace", 3, fnReplace},
+        {"ora_concat", -1, fnConcat},
+        {"ora_to_char", 1, fnToChar},
+        {"ora_to_char", 2, fnToChar},
+        {"ora_to_date", 1, fnToDate},
+        {"ora_to_date", 2, fnToDate},
+        {"ora_to_number", 1, fnToNumber},
+        {"ora_to_number", 2, fnToNumber},
+        {"ora_round", 1, fnRound},
+        {"ora_round", 2, fnRound},
+        {"ora_trunc", 1, fnTrunc},
+        {"ora_trunc", 2, fnTrunc},
+        {"ora_upper", 1, fnUpper},
+        {"ora_lower", 1, fnLower},
+        {"ora_initcap", 1, fnInitcap},
+        {"ora_abs", 1, fnAbs},
+        {"ora_floor", 1, fnFloor},
+        {"ora_ceil", 1, fnCeil},
+        {"ora_sign", 1, fnSign},
+        {"ora_power", 2, fnPower},
+        {"ora_mod", 2, fnMod},
+        {"ora_greatest", -1, fnGreatest},
+        {"ora_least", -1, fnLeast},
+        {"ora_instr", 2, fnInstr},
+        {"ora_instr", 3, fnInstr},
+        {"ora_instr", 4, fnInstr},
+        {"ora_lpad", 2, fnLpad},
+        {"ora_lpad", 3, fnLpad},
+        {"ora_rpad", 2, fnRpad},
+        {"ora_rpad", 3, fnRpad},
+        {"ora_length", 1, fnLength},
+        {"ora_chr", 1, fnChr},
+        {"ora_add_months", 2, fnAddMonths},
+        {"ora_last_day", 1, fnLastDay},
+        {"ora_months_between", 2, fnMonthsBetween},
+    };
+    for (const FunctionDef& def : defs) {
+        sqlite3_create_function_v2(db, def.name, def.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, def.fn,
+            nullptr, nullptr, nullptr);
+    }
+}
+
+} // namespace velka::db

@@ -1,0 +1,226 @@
+#include "platform/db/Params.h"
+
+#include "platform/core/FormatSettings.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SqlLexer.h"
+
+namespace velka::db {
+
+namespace {
+
+// Walks the text by the legacy rules; calls onParam(name) for each marker and
+// onText(chunk) for the text as it goes to the database.
+template<typename OnParam, typename OnText>
+void scan(const QString& sql, OnParam onParam, OnText onText)
+{
+    const qsizetype n = sql.size();
+    QChar quote; // the open literal's delimiter, or null
+    qsizetype chunkStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            continue;
+        }
+        if (c != QLatin1Char(':'))
+            continue;
+        if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+            // "::" stands for one literal colon.
+            onText(sql.mid(chunkStart, i + 1 - chunkStart));
+            chunkStart = i + 2;
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && sql::isNameChar(sql[j]))
+            ++j;
+        if (j > i + 1) {
+            onParam(sql.mid(i + 1, j - i - 1));
+            i = j - 1;
+        }
+    }
+    onText(sql.mid(chunkStart));
+}
+
+} // namespace
+
+QStringList parseParamNames(const QString& sql)
+{
+    QStringList names;
+    scan(
+        sql,
+        [&](const QString& name) {
+            for (const QString& existing : names) {
+                if (existing.compare(name, Qt::CaseInsensitive) == 0)
+                    return;
+            }
+            names.append(name);
+        },
+        [](const QString&) {});
+    return names;
+}
+
+QString unescapeColons(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    scan(sql, [](const QString&) {}, [&](const QString& chunk) { out += chunk; });
+    return out;
+}
+
+void TParam::setAsString(const QString& value)
+{
+    m_type = FieldType::String;
+    m_value = value;
+    m_bound = true;
+}
+
+void TParam::setAsFloat(double value)
+{
+    m_type = FieldType::Float;
+    m_value = value;
+    m_bound = true;
+}
+
+void TParam::setAsInteger(qint64 value)
+{
+    m_type = FieldType::Integer;
+    m_value = value;
+    m_bound = true;
+}
+
+void TParam::setAsDateTime(const QDateTime& value)
+{
+    m_type = FieldType::DateTime;
+    m_value = value.isValid() ? QVariant(value) : QVariant();
+    m_bound = true;
+}
+
+void TParam::setAsDateTime(velka::TDateTime value)
+{
+    setAsDateTime(velka::fromDateTimeValue(value));
+}
+
+void TParam::setAsDate(const QDate& value)
+{
+    m_type = FieldType::Date;
+    m_value = value.isValid() ? QVariant(QDateTime(value, QTime(0, 0))) : QVariant();
+    m_bound = true;
+}
+
+void TParam::setAsDate(velka::TDateTime value)
+{
+    setAsDate(velka::fromDateTimeValue(value).date());
+}
+
+void TParam::setValue(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid()) {
+        clear();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        setAsFloat(value.toDouble());
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        setAsInteger(value.toLongLong());
+        break;
+    case QMetaType::QDate:
+        setAsDate(value.toDate());
+        break;
+    case QMetaType::QDateTime:
+        setAsDateTime(value.toDateTime());
+        break;
+    case QMetaType::QByteArray:
+        m_type = FieldType::Blob;
+        m_value = value;
+        m_bound = true;
+        break;
+    default:
+        setAsString(value.toString());
+        break;
+    }
+}
+
+void TParam::clear()
+{
+    m_value = QVariant();
+    m_bound = true;
+}
+
+QString TParam::AsString() const
+{
+    if (m_value.isNull())
+        return QString();
+    switch (m_type) {
+    case FieldType::Float:
+        return velka::floatToStr(m_value.toDouble());
+    case FieldType::Date:
+        return velka::dateToStr(m_value.toDateTime().date());
+    case FieldType::DateTime:
+        return velka::dateToStr(m_value.toDateTime().date()) + QLatin1Char(' ')
+            + m_value.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        return m_value.toString();
+    }
+}
+
+double TParam::AsFloat() const
+{
+    if (m_value.isNull())
+        return 0.0;
+    if (m_type == FieldType::String) {
+        bool ok = false;
+        const double d = velka::strToFloat(m_value.toString(), &ok);
+        if (!ok)
+            throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(m_value.toString()));
+        return d;
+    }
+    if (m_type == FieldType::Date || m_type == FieldType::DateTime)
+        return velka::toDateTimeValue(m_value.toDateTime());
+    return m_value.toDouble();
+}
+
+qint64 TParam::AsInteger() const
+{
+    if (m_value.isNull())
+        return 0;
+    if (m_type == FieldType::Float)
+        return qRound64(m_value.toDouble());
+    bool ok = false;
+    const qint64 v = m_value.toLongLong(&ok);
+    if (!ok)
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(m_value.toString()));
+    return v;
+}
+
+QVariant TParam::boundValue() const
+{
+    if (m_value.isNull())
+        return QVariant();
+    switch (m_type) {
+    case FieldType::Date:
+    case FieldType::DateTime:
+        return dateTimeToDbText(m_value.toDateTime());
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QString s = m_value.toString();
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    default:
+        return m_value;
+    }
+}
+
+} // namespace velka::db

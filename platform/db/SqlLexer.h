@@ -1,0 +1,37 @@
+#pragma once
+// Splits Oracle SQL text into tokens. String literals, quoted identifiers and
+// comments are single tokens, so nothing inside them is ever taken for code.
+#include <QString>
+
+#include <vector>
+
+namespace velka::db::sql {
+
+enum class TokenKind {
+    Space,
+    Comment,      // -- to end of line, or /* ... */
+    String,       // '...' with '' for a quote
+    QuotedIdent,  // "..."
+    Word,         // identifier or keyword
+    Number,
+    Param,        // :NAME; text holds NAME
+    LiteralColon, // '::' written for one ':'
+    Symbol        // operators and punctuation ("||", "<=", "(", ...)
+};
+
+struct Token {
+    TokenKind kind;
+    QString text;
+    int position; // offset in the source text
+
+    bool isWord(const char* upper) const;   // a Word equal (ignoring case) to upper
+    bool isSymbol(const char* s) const;
+};
+
+// Throws EDatabaseError for an unterminated literal, identifier or comment.
+std::vector<Token> tokenize(const QString& sql);
+
+// Characters that may follow the first one in a name (Oracle's rules).
+bool isNameChar(QChar c);
+
+} // namespace velka::db::sql

@@ -1,0 +1,688 @@
+#include "platform/db/TQuery.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/TDatabase.h"
+
+#include <QRegularExpression>
+
+namespace velka::db {
+
+namespace {
+
+// The kind of value a declared column type holds. Oracle DATE carries a time, so
+// every declared date is a date-time.
+FieldType typeFromDeclared(const QByteArray& declared)
+{
+    const QByteArray t = declared.toUpper();
+    if (t.isEmpty())
+        return FieldType::Unknown;
+    if (t.contains("DATE") || t.contains("TIME"))
+        return FieldType::DateTime;
+    if (t.contains("CLOB") || t.contains("LONG") || t.contains("MEMO"))
+        return FieldType::Memo;
+    if (t.contains("INT"))
+        return FieldType::Integer;
+    if (t.contains("CHAR") || t.contains("TEXT"))
+        return FieldType::String;
+    if (t.contains("BLOB") || t.contains("RAW") || t.contains("BINARY"))
+        return FieldType::Blob;
+    if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB") || t.contains("NUM") || t.contains("DEC")
+        || t.contains("MONEY"))
+        return FieldType::Float;
+    return FieldType::Unknown;
+}
+
+// The kind of a value of a column without a declared type (an expression).
+FieldType typeFromValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return FieldType::Integer;
+    case QMetaType::Double:
+        return FieldType::Float;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default: {
+        const QString s = v.toString();
+        if (s.size() == 19 && dateTimeFromDbText(s).isValid())
+            return FieldType::DateTime;
+        if (s.size() == 10 && dateTimeFromDbText(s).isValid())
+            return FieldType::Date;
+        return FieldType::String;
+    }
+    }
+}
+
+QStringList splitLines(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines.back().isEmpty() && !text.isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TQuery::TQuery(QObject* parent) : QObject(parent) {}
+
+TQuery::~TQuery()
+{
+    // Destruction closes without raising the close events.
+    BeforeClose = nullptr;
+    AfterClose = nullptr;
+    if (Active())
+        closeCursor();
+    m_statement.reset();
+    detachFromDatabase();
+}
+
+void TQuery::setDatabaseName(const QString& name)
+{
+    if (name == m_databaseName)
+        return;
+    Close();
+    UnPrepare();
+    detachFromDatabase();
+    m_databaseName = name;
+}
+
+void TQuery::setSessionName(const QString& name)
+{
+    Close();
+    UnPrepare();
+    detachFromDatabase();
+    m_sessionName = name;
+}
+
+TDatabase* TQuery::Database() const
+{
+    return TDatabase::find(m_databaseName, m_sessionName);
+}
+
+// --- SQL text ---
+
+void TQuery::setSql(const QStringList& lines)
+{
+    Close();
+    m_sql = lines;
+    textChanged();
+}
+
+void TQuery::setSql(const QString& text)
+{
+    setSql(splitLines(text));
+}
+
+void TQuery::sqlClear()
+{
+    setSql(QStringList());
+}
+
+void TQuery::sqlAdd(const QString& line)
+{
+    QStringList lines = m_sql;
+    lines.append(splitLines(line));
+    if (line.isEmpty())
+        lines.append(QString());
+    setSql(lines);
+}
+
+QString TQuery::sqlText() const
+{
+    return m_sql.join(QLatin1Char('\n'));
+}
+
+void TQuery::textChanged()
+{
+    UnPrepare();
+    const QStringList names = parseParamNames(sqlText());
+    std::vector<std::unique_ptr<TParam>> params;
+    params.reserve(names.size());
+    for (const QString& name : names) {
+        auto param = std::make_unique<TParam>(name);
+        // A parameter whose name remains keeps its value.
+        if (TParam* old = FindParam(name)) {
+            param->m_type = old->m_type;
+            param->m_value = old->m_value;
+            param->m_bound = old->m_bound;
+        }
+        params.push_back(std::move(param));
+    }
+    m_params = std::move(params);
+}
+
+// --- parameters ---
+
+TParam& TQuery::Params(int index)
+{
+    if (index < 0 || index >= ParamCount())
+        throw EDatabaseError(QStringLiteral("Parameter index %1 out of bounds").arg(index));
+    return *m_params[static_cast<size_t>(index)];
+}
+
+TParam* TQuery::FindParam(const QString& name)
+{
+    for (auto& p : m_params) {
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    }
+    return nullptr;
+}
+
+TParam& TQuery::ParamByName(const QString& name)
+{
+    if (TParam* p = FindParam(name))
+        return *p;
+    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+// --- open / execute ---
+
+std::shared_ptr<Connection> TQuery::acquireConnection()
+{
+    TDatabase* db = Database();
+    if (!db)
+        throw EDatabaseError(QStringLiteral("Database '%1' not found").arg(m_databaseName));
+    if (m_database != db) {
+        detachFromDatabase();
+        m_database = db;
+        db->attach(this);
+    }
+    return db->connection();
+}
+
+void TQuery::ensurePrepared(const std::shared_ptr<Connection>& connection)
+{
+    if (m_statement && m_statementConnection.lock() == connection && connection->isOpen())
+        return;
+    m_statement.reset();
+    if (sqlText().trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("No SQL statement available"));
+    m_statement = connection->prepare(sqlText());
+    m_statementConnection = connection;
+}
+
+void TQuery::Prepare()
+{
+    ensurePrepared(acquireConnection());
+}
+
+void TQuery::UnPrepare()
+{
+    if (Active())
+        Close();
+    m_statement.reset();
+    m_statementConnection.reset();
+}
+
+bool TQuery::Prepared() const
+{
+    const auto connection = m_statementConnection.lock();
+    return m_statement && connection && connection->isOpen();
+}
+
+void TQuery::bindValues()
+{
+    m_statement->execute([this](const QString& upperName) -> QVariant {
+        TParam* p = FindParam(upperName);
+        if (!p)
+            throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(upperName));
+        if (!p->Bound())
+            throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(p->Name()));
+        return p->boundValue();
+    });
+}
+
+void TQuery::Open()
+{
+    if (Active())
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    const auto connection = acquireConnection();
+    ensurePrepared(connection);
+    bindValues();
+    if (!m_statement->returnsRows()) {
+        m_statement->finish();
+        throw EDatabaseError(QStringLiteral("Error creating cursor handle: the statement returns no rows"));
+    }
+    m_columnCount = m_statement->columnCount();
+    m_cells.clear();
+    m_rowCount = 0;
+    m_fetchedAll = false;
+    m_state = DataSetState::Browse;
+    try {
+        fetchOne();
+        buildFields();
+    } catch (...) {
+        closeCursor();
+        throw;
+    }
+    m_bof = true;
+    m_eof = m_rowCount == 0;
+    m_current = m_rowCount > 0 ? 0 : -1;
+    emit opened();
+    if (m_rowCount > 0)
+        emit rowsFetched(0, 0);
+    if (AfterOpen)
+        AfterOpen(*this);
+}
+
+void TQuery::ExecSQL()
+{
+    if (Active())
+        Close();
+    const auto connection = acquireConnection();
+    ensurePrepared(connection);
+    try {
+        bindValues();
+    } catch (...) {
+        m_statement->finish();
+        throw;
+    }
+    m_rowsAffected = m_statement->rowsAffected();
+    m_statement->finish();
+}
+
+void TQuery::Close()
+{
+    if (!Active())
+        return;
+    if (BeforeClose)
+        BeforeClose(*this);
+    closeCursor();
+    emit closed();
+    if (AfterClose)
+        AfterClose(*this);
+}
+
+void TQuery::closeCursor()
+{
+    if (m_statement)
+        m_statement->finish();
+    m_fields.clear();
+    m_cells.clear();
+    m_cells.shrink_to_fit();
+    m_editRow.clear();
+    m_columnCount = 0;
+    m_rowCount = 0;
+    m_current = -1;
+    m_eof = m_bof = true;
+    m_fetchedAll = true;
+    m_state = DataSetState::Inactive;
+}
+
+void TQuery::setActive(bool active)
+{
+    if (active)
+        Open();
+    else
+        Close();
+}
+
+void TQuery::buildFields()
+{
+    m_fields.clear();
+    for (int c = 0; c < m_columnCount; ++c) {
+        const QByteArray declared = m_statement->declaredType(c);
+        FieldType type = typeFromDeclared(declared);
+        if (type == FieldType::Unknown && m_rowCount > 0 && !m_cells[static_cast<size_t>(c)].isNull())
+            type = typeFromValue(m_cells[static_cast<size_t>(c)]);
+        m_fields.push_back(std::make_unique<TField>(this, c, m_statement->columnName(c), type, declared));
+    }
+}
+
+bool TQuery::fetchOne()
+{
+    if (m_fetchedAll || !m_statement)
+        return false;
+    const size_t base = static_cast<size_t>(m_rowCount) * static_cast<size_t>(m_columnCount);
+    m_cells.resize(base + static_cast<size_t>(m_columnCount));
+    bool got = false;
+    try {
+        got = m_statement->fetch(m_cells.data() + base);
+    } catch (...) {
+        m_cells.resize(base);
+        m_fetchedAll = true;
+        throw;
+    }
+    if (!got) {
+        m_cells.resize(base);
+        m_fetchedAll = true;
+        return false;
+    }
+    ++m_rowCount;
+    // Columns without a declared type take the kind of their first non-null value.
+    for (auto& f : m_fields) {
+        if (f->m_type == FieldType::Unknown) {
+            const QVariant& v = m_cells[base + static_cast<size_t>(f->m_index)];
+            if (!v.isNull())
+                f->m_type = typeFromValue(v);
+        }
+    }
+    return true;
+}
+
+int TQuery::fetchMore(int count)
+{
+    const int first = m_rowCount;
+    int got = 0;
+    while (got < count && fetchOne())
+        ++got;
+    if (got > 0)
+        emit rowsFetched(first, m_rowCount - 1);
+    return got;
+}
+
+int TQuery::fetchedRowCount() const
+{
+    return m_rowCount;
+}
+
+void TQuery::checkActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TQuery::checkBrowse()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit)
+        Post();
+}
+
+void TQuery::moveTo(int row)
+{
+    const bool changed = row != m_current;
+    m_current = row;
+    if (changed)
+        emit currentRowChanged(row);
+}
+
+// --- cursor ---
+
+void TQuery::First()
+{
+    checkBrowse();
+    m_bof = true;
+    m_eof = m_rowCount == 0;
+    if (m_rowCount > 0)
+        moveTo(0);
+}
+
+void TQuery::Next()
+{
+    checkBrowse();
+    if (m_eof)
+        return;
+    if (m_current + 1 < m_rowCount || fetchMore(1) == 1) {
+        moveTo(m_current + 1);
+        m_bof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void TQuery::Prior()
+{
+    checkBrowse();
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    moveTo(m_current - 1);
+    m_bof = false;
+    m_eof = false;
+}
+
+void TQuery::Last()
+{
+    checkBrowse();
+    while (fetchMore(1024) > 0) {
+    }
+    m_eof = true;
+    m_bof = m_rowCount <= 1;
+    if (m_rowCount > 0)
+        moveTo(m_rowCount - 1);
+}
+
+int TQuery::MoveBy(int distance)
+{
+    int moved = 0;
+    while (distance > 0 && !m_eof) {
+        const int before = m_current;
+        Next();
+        if (m_current == before)
+            break;
+        ++moved;
+        --distance;
+    }
+    while (distance < 0 && !m_bof) {
+        const int before = m_current;
+        Prior();
+        if (m_current == before)
+            break;
+        --moved;
+        ++distance;
+    }
+    return moved;
+}
+
+bool TQuery::IsEmpty() const
+{
+    return !Active() || m_rowCount == 0;
+}
+
+int TQuery::RecordCount()
+{
+    checkActive();
+    while (fetchMore(1024) > 0) {
+    }
+    return m_rowCount;
+}
+
+void TQuery::setRecNo(int recNo)
+{
+    checkBrowse();
+    while (recNo > m_rowCount && fetchMore(1) == 1) {
+    }
+    if (recNo < 1 || recNo > m_rowCount)
+        return;
+    moveTo(recNo - 1);
+    m_bof = false;
+    m_eof = false;
+}
+
+namespace {
+
+bool locateMatch(const QVariant& stored, FieldType type, const QVariant& wanted, LocateOptions options)
+{
+    if (stored.isNull() || wanted.isNull() || !wanted.isValid())
+        return stored.isNull() && (wanted.isNull() || !wanted.isValid());
+    const QVariant value = fieldvalue::asVariant(stored, type);
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double: {
+        bool ok = false;
+        const double w = wanted.toDouble(&ok);
+        return ok && w == value.toDouble();
+    }
+    case QMetaType::QDateTime: {
+        QDateTime w = wanted.typeId() == QMetaType::QDate ? QDateTime(wanted.toDate(), QTime(0, 0)) : wanted.toDateTime();
+        if (!w.isValid())
+            w = dateTimeFromDbText(wanted.toString());
+        return w == value.toDateTime();
+    }
+    default: {
+        const QString s = value.toString();
+        const QString w = wanted.toString();
+        const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (options & loPartialKey)
+            return s.startsWith(w, cs);
+        return s.compare(w, cs) == 0;
+    }
+    }
+}
+
+} // namespace
+
+bool TQuery::Locate(const QString& fieldNames, const QVariant& values, LocateOptions options)
+{
+    checkBrowse();
+    const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QVariantList wanted = values.typeId() == QMetaType::QVariantList ? values.toList() : QVariantList{values};
+    if (wanted.size() != names.size())
+        throw EDatabaseError(QStringLiteral("Locate: %1 fields but %2 values").arg(names.size()).arg(wanted.size()));
+    std::vector<TField*> fields;
+    for (const QString& n : names)
+        fields.push_back(&FieldByName(n.trimmed()));
+    for (int row = 0;; ++row) {
+        if (row >= m_rowCount && fetchMore(1) == 0)
+            return false;
+        bool all = true;
+        for (size_t i = 0; i < fields.size() && all; ++i)
+            all = locateMatch(cell(row, fields[i]->Index()), fields[i]->DataType(), wanted[static_cast<qsizetype>(i)], options);
+        if (all) {
+            moveTo(row);
+            m_bof = false;
+            m_eof = false;
+            return true;
+        }
+    }
+}
+
+// --- fields ---
+
+TField& TQuery::Fields(int index)
+{
+    if (index < 0 || index >= FieldCount())
+        throw EDatabaseError(QStringLiteral("Field index %1 out of bounds").arg(index));
+    return *m_fields[static_cast<size_t>(index)];
+}
+
+TField* TQuery::FindField(const QString& name)
+{
+    for (auto& f : m_fields) {
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    }
+    return nullptr;
+}
+
+TField& TQuery::FieldByName(const QString& name)
+{
+    if (TField* f = FindField(name))
+        return *f;
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+QStringList TQuery::fieldNames() const
+{
+    QStringList names;
+    for (const auto& f : m_fields)
+        names << f->FieldName();
+    return names;
+}
+
+// --- row access ---
+
+const QVariant& TQuery::cell(int row, int column) const
+{
+    return m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_columnCount) + static_cast<size_t>(column)];
+}
+
+QVariant TQuery::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
+        return QVariant();
+    if (m_state == DataSetState::Edit && row == m_current)
+        return m_editRow[static_cast<size_t>(column)];
+    return cell(row, column);
+}
+
+QVariant TQuery::currentValue(int column) const
+{
+    checkActive();
+    if (m_state == DataSetState::Edit)
+        return m_editRow[static_cast<size_t>(column)];
+    if (m_current < 0)
+        return QVariant();
+    return cell(m_current, column);
+}
+
+// --- cached edits ---
+
+void TQuery::setCachedUpdates(bool on)
+{
+    if (Active() && on != m_cachedUpdates)
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_cachedUpdates = on;
+}
+
+void TQuery::Edit()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit)
+        return;
+    if (!m_cachedUpdates)
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (m_current < 0)
+        throw EDatabaseError(QStringLiteral("Cannot edit an empty dataset"));
+    m_editRow.assign(m_cells.begin() + static_cast<qsizetype>(m_current) * m_columnCount,
+        m_cells.begin() + static_cast<qsizetype>(m_current + 1) * m_columnCount);
+    m_state = DataSetState::Edit;
+}
+
+void TQuery::Post()
+{
+    if (m_state != DataSetState::Edit)
+        return;
+    std::copy(m_editRow.begin(), m_editRow.end(), m_cells.begin() + static_cast<qsizetype>(m_current) * m_columnCount);
+    m_editRow.clear();
+    m_state = DataSetState::Browse;
+    emit rowChanged(m_current);
+}
+
+void TQuery::Cancel()
+{
+    if (m_state != DataSetState::Edit)
+        return;
+    m_editRow.clear();
+    m_state = DataSetState::Browse;
+    emit rowChanged(m_current);
+}
+
+void TQuery::writeCurrent(int column, const QVariant& value)
+{
+    checkActive();
+    if (m_state != DataSetState::Edit)
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    m_editRow[static_cast<size_t>(column)] = value;
+}
+
+void TQuery::setValue(int row, int column, const QVariant& value)
+{
+    checkActive();
+    if (!m_cachedUpdates)
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
+        throw EDatabaseError(QStringLiteral("Row %1, column %2 out of bounds").arg(row).arg(column));
+    const TField& f = *m_fields[static_cast<size_t>(column)];
+    const QVariant stored = fieldvalue::normalize(value, f.DataType(), f.FieldName());
+    m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_columnCount) + static_cast<size_t>(column)] = stored;
+    if (m_state == DataSetState::Edit && row == m_current)
+        m_editRow[static_cast<size_t>(column)] = stored;
+    emit rowChanged(row);
+}
+
+void TQuery::detachFromDatabase()
+{
+    if (m_database)
+        m_database->detach(this);
+    m_database = nullptr;
+}
+
+} // namespace velka::db
