@@ -1,0 +1,35 @@
+#pragma once
+// The access file of a database folder: users, roles and grants with salted
+// password hashes. It is read by the driver at logon over a connection of its
+// own and is never attached to a user's connection, so no statement can read it.
+#include "erp/Passwords.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace velka::erp {
+
+inline constexpr char ErpRole[] = "VELKA_USER";
+
+struct AccessUser {
+    QString name;
+    QString password;
+};
+
+struct AccessRole {
+    QString name;
+    QString password;
+    QStringList grantedTo; // user names
+};
+
+// Writes a new access file into dir (fails when one exists).
+void createAccessFile(const QString& dir, const QList<AccessUser>& users, const QList<AccessRole>& roles,
+                      int iterations);
+
+// Checks a user name and password. On success returns the hashes of the roles
+// granted to the user (by upper-case name); otherwise throws EDatabaseError
+// "ORA-01017: invalid username/password; logon denied".
+QHash<QString, PasswordHash> logon(const QString& dir, const QString& user, const QString& password);
+
+} // namespace velka::erp

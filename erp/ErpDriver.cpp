@@ -1,0 +1,34 @@
+#include "erp/ErpDriver.h"
+
+#include "erp/AccessStore.h"
+#include "erp/Schema.h"
+#include "erp/Settings.h"
+
+#include <sqlite3.h>
+
+namespace velka::erp {
+
+std::unique_ptr<db::EmbeddedSession> ErpDriver::open(sqlite3* handle, const db::ConnectionParams& params)
+{
+    return openSession(handle, params);
+}
+
+std::unique_ptr<ErpSession> ErpDriver::openSession(sqlite3* handle, const db::ConnectionParams& params)
+{
+    const QString dir = paramValue(params, QStringLiteral("SERVER NAME")).trimmed();
+    if (!isDatabaseFolder(dir))
+        sql::raise(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
+    const QString user = paramValue(params, QStringLiteral("USER NAME")).trimmed();
+    auto roles = logon(dir, user, paramValue(params, QStringLiteral("PASSWORD")));
+    attachSchemas(handle, dir);
+    return std::make_unique<ErpSession>(handle, user, std::move(roles));
+}
+
+DirectConnection openDirect(const db::ConnectionParams& params)
+{
+    DirectConnection c{sql::open(QStringLiteral(":memory:"), true), nullptr};
+    c.session = ErpDriver().openSession(c.db.get(), params);
+    return c;
+}
+
+} // namespace velka::erp

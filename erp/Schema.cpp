@@ -1,0 +1,78 @@
+#include "erp/Schema.h"
+
+#include "erp/Sqlite.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velka::erp {
+
+const QList<SchemaDefinition>& schemaDefinitions()
+{
+    static const QList<SchemaDefinition> definitions = [] {
+        QList<SchemaDefinition> list;
+        for (int i = 0; i < detail::schemaTextCount; ++i) {
+            const auto& t = detail::schemaTexts[i];
+            list.append({QString::fromLatin1(t.name), QString::fromLatin1(t.fileName), QByteArray(t.sql)});
+        }
+        return list;
+    }();
+    return definitions;
+}
+
+QStringList schemaNames()
+{
+    QStringList names;
+    for (const auto& s : schemaDefinitions())
+        names.append(s.name);
+    return names;
+}
+
+bool isErpSchema(const char* name)
+{
+    if (!name)
+        return false;
+    for (int i = 0; i < detail::schemaTextCount; ++i) {
+        if (sqlite3_stricmp(name, detail::schemaTexts[i].name) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isDatabaseFolder(const QString& dir)
+{
+    const QDir d(dir);
+    if (dir.isEmpty() || !d.exists() || !QFileInfo(d.filePath(QLatin1String(AccessFileName))).isFile())
+        return false;
+    for (const auto& s : schemaDefinitions()) {
+        if (!QFileInfo(d.filePath(s.fileName)).isFile())
+            return false;
+    }
+    return true;
+}
+
+void createSchemaFiles(const QString& dir)
+{
+    const QDir d(dir);
+    if (!d.exists())
+        sql::raise(QStringLiteral("Database folder does not exist: %1").arg(dir));
+    for (const auto& s : schemaDefinitions()) {
+        const QString path = d.filePath(s.fileName);
+        if (QFileInfo::exists(path))
+            sql::raise(QStringLiteral("Database file already exists: %1").arg(path));
+        const sql::Connection db = sql::open(path, true);
+        sql::exec(db.get(), "BEGIN;\n" + s.sql + "\nCOMMIT;");
+    }
+}
+
+void attachSchemas(sqlite3* db, const QString& dir)
+{
+    const QDir d(dir);
+    for (const auto& s : schemaDefinitions()) {
+        // The schema name is one of our own constants; only the path is a value.
+        const sql::StatementPtr attach = sql::prepare(db, "ATTACH DATABASE ?1 AS " + s.name.toLatin1());
+        sql::Use(attach.get()).bind(1, d.absoluteFilePath(s.fileName)).run();
+    }
+}
+
+} // namespace velka::erp

@@ -1,0 +1,51 @@
+#pragma once
+// The files of an embedded ERP database folder and the schemas they hold.
+//
+// A database folder holds one SQLite file per schema (velka.db, velka_fin.db, ...),
+// attached to every connection under the schema's name, the access file with the
+// users' and roles' password hashes (never attached to a connection), and, for
+// the demo and test databases, the settings file with the connection's credentials.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace velka::erp {
+
+inline constexpr char AccessFileName[] = "velka_acesso.db";
+inline constexpr char SettingsFileName[] = "velka.ini";
+
+struct SchemaDefinition {
+    QString name;     // upper case, as attached: "VELKA_FIN"
+    QString fileName; // "velka_fin.db"
+    QByteArray sql;   // the schema's tables, indexes, views and initial rows
+};
+
+const QList<SchemaDefinition>& schemaDefinitions();
+QStringList schemaNames();
+
+// True for the name of an ERP schema, compared without regard to case.
+bool isErpSchema(const char* name);
+
+// True when dir holds the access file and every schema file.
+bool isDatabaseFolder(const QString& dir);
+
+// Creates the schema files in dir (which must exist and not hold them yet).
+void createSchemaFiles(const QString& dir);
+
+// Attaches every schema file of dir to a connection under the schema's name.
+void attachSchemas(sqlite3* db, const QString& dir);
+
+namespace detail {
+struct SchemaText {
+    const char* name;
+    const char* fileName;
+    const char* sql;
+};
+extern const SchemaText schemaTexts[];
+extern const int schemaTextCount;
+} // namespace detail
+
+} // namespace velka::erp

@@ -1,0 +1,98 @@
+#include "erp/Settings.h"
+
+#include "erp/Schema.h"
+#include "platform/core/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace velka::erp {
+
+namespace {
+
+// A value as QSettings' INI reader takes it back unchanged.
+QByteArray iniValue(const QString& value)
+{
+    QByteArray out = "\"";
+    for (const QChar c : value) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += '\\';
+        out += QString(c).toUtf8();
+    }
+    return out + '"';
+}
+
+} // namespace
+
+QString settingsFilePath(const QString& dir)
+{
+    return QDir(dir).filePath(QLatin1String(SettingsFileName));
+}
+
+void writeSettingsFile(const QString& dir, const ConnectionSettings& s)
+{
+    const QString path = settingsFilePath(dir);
+    QFile::remove(path);
+    QFile file(path);
+    // Created with owner-only permissions before any secret is written into it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QByteArray text;
+    text += "[connection]\n";
+    text += "user=" + iniValue(s.user) + "\n";
+    text += "password=" + iniValue(s.password) + "\n";
+    text += "role=" + iniValue(s.role) + "\n";
+    text += "role_password=" + iniValue(s.rolePassword) + "\n";
+    text += "\n[session]\n";
+    text += "default_company=" + QByteArray::number(s.defaultCompany) + "\n";
+    text += "language=" + QByteArray::number(s.language) + "\n";
+    if (!s.otherUsers.isEmpty()) {
+        text += "\n[users]\n";
+        for (const auto& u : s.otherUsers)
+            text += u.name.toUtf8() + "=" + iniValue(u.password) + "\n";
+    }
+    if (file.write(text) != text.size() || !file.flush())
+        throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+ConnectionSettings readSettingsFile(const QString& dir)
+{
+    const QString path = settingsFilePath(dir);
+    if (!QFileInfo(path).isFile())
+        throw Exception(QStringLiteral("Settings file not found: %1").arg(path));
+    QSettings ini(path, QSettings::IniFormat);
+    ConnectionSettings s;
+    s.user = ini.value(QStringLiteral("connection/user")).toString();
+    s.password = ini.value(QStringLiteral("connection/password")).toString();
+    s.role = ini.value(QStringLiteral("connection/role"), s.role).toString();
+    s.rolePassword = ini.value(QStringLiteral("connection/role_password")).toString();
+    s.defaultCompany = ini.value(QStringLiteral("session/default_company"), 1).toInt();
+    s.language = ini.value(QStringLiteral("session/language"), 1).toInt();
+    ini.beginGroup(QStringLiteral("users"));
+    for (const QString& key : ini.childKeys())
+        s.otherUsers.append({key, ini.value(key).toString()});
+    ini.endGroup();
+    if (s.user.isEmpty())
+        throw Exception(QStringLiteral("Settings file has no connection user: %1").arg(path));
+    return s;
+}
+
+QStringList connectionParams(const QString& dir, const QString& user, const QString& password)
+{
+    return {QStringLiteral("SERVER NAME=") + QDir(dir).absolutePath(), QStringLiteral("USER NAME=") + user,
+            QStringLiteral("PASSWORD=") + password};
+}
+
+QString paramValue(const QStringList& params, const QString& name)
+{
+    for (const QString& line : params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+} // namespace velka::erp

@@ -1,0 +1,49 @@
+#pragma once
+// The settings file of a database folder (velka.ini), written by the demo
+// generator and the test fixture, readable only by its owner (mode 0600):
+//
+//   [connection]
+//   user=DEMO               the database user the programs connect as
+//   password=...            that user's password
+//   role=VELKA_USER         the role to enable after logon
+//   role_password=...       the role's password
+//   [session]
+//   default_company=1       the company the host sets for the session
+//   language=1              1 Portuguese, 2 Spanish, 3 English
+//   [users]
+//   AUDITOR=...             further users of the database and their passwords
+//
+// Passwords live only here (and hashed in the access file); no program prints them.
+#include "erp/AccessStore.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace velka::erp {
+
+struct ConnectionSettings {
+    QString user;
+    QString password;
+    QString role = QString::fromLatin1(ErpRole);
+    QString rolePassword;
+    int defaultCompany = 1;
+    int language = 1;
+    QList<AccessUser> otherUsers;
+};
+
+QString settingsFilePath(const QString& dir);
+
+// Writes the settings file of dir, replacing an existing one; owner-only permissions.
+void writeSettingsFile(const QString& dir, const ConnectionSettings& settings);
+
+// Reads the settings file of dir; throws velka::Exception when it is missing or has no user.
+ConnectionSettings readSettingsFile(const QString& dir);
+
+// The connection parameters of the engine for a database folder ("SERVER NAME", "USER NAME", "PASSWORD").
+QStringList connectionParams(const QString& dir, const QString& user, const QString& password);
+
+// The value of a name=value line, name compared without regard to case; null when missing.
+QString paramValue(const QStringList& params, const QString& name);
+
+} // namespace velka::erp

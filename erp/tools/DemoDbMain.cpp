@@ -1,0 +1,71 @@
+// velka-demo-db --out DIR [--advances N] [--seed S] [--date YYYY-MM-DD]
+// Writes a demo ERP database folder and its settings file (velka.ini, readable
+// only by its owner). Prints a summary; never prints a password.
+#include "erp/DemoGenerator.h"
+#include "erp/Settings.h"
+#include "platform/core/Exceptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velka-demo-db"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes a demo database folder of the embedded ERP database."));
+    parser.addHelpOption();
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder to create (must hold no database)."),
+                                 QStringLiteral("DIR"));
+    const QCommandLineOption advances(QStringLiteral("advances"), QStringLiteral("Number of advances (default 2000)."),
+                                      QStringLiteral("N"), QStringLiteral("2000"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the data (default 1)."),
+                                  QStringLiteral("S"), QStringLiteral("1"));
+    const QCommandLineOption date(QStringLiteral("date"),
+                                  QStringLiteral("Reference date of the data, YYYY-MM-DD (default today)."),
+                                  QStringLiteral("DATE"));
+    parser.addOptions({out, advances, seed, date});
+    parser.process(app);
+
+    auto fail = [](const QString& message) {
+        std::fprintf(stderr, "velka-demo-db: %s\n", qPrintable(message));
+        return 2;
+    };
+    if (!parser.isSet(out))
+        return fail(QStringLiteral("--out DIR is required"));
+
+    velka::erp::DemoOptions options;
+    bool ok = false;
+    options.advances = parser.value(advances).toInt(&ok);
+    if (!ok || options.advances < 0)
+        return fail(QStringLiteral("--advances needs a whole number of 0 or more"));
+    options.seed = parser.value(seed).toULongLong(&ok);
+    if (!ok)
+        return fail(QStringLiteral("--seed needs a whole number of 0 or more"));
+    if (parser.isSet(date)) {
+        options.referenceDate = QDate::fromString(parser.value(date), Qt::ISODate);
+        if (!options.referenceDate.isValid())
+            return fail(QStringLiteral("--date needs a date as YYYY-MM-DD"));
+    }
+
+    const QString dir = QDir(parser.value(out)).absolutePath();
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        const auto summary = velka::erp::generateDemoDatabase(dir, options);
+        std::printf("Demo database written to %s in %.1f s\n", qPrintable(dir), double(timer.elapsed()) / 1000.0);
+        std::printf("  companies %d, suppliers %d, accounts %d, advances %d, payable titles %d, documents %d\n",
+                    summary.companies, summary.suppliers, summary.accounts, summary.advances, summary.payableTitles,
+                    summary.documents);
+        std::printf("  connection settings (user %s, passwords): %s\n", qPrintable(summary.settings.user),
+                    qPrintable(velka::erp::settingsFilePath(dir)));
+    } catch (const velka::Exception& e) {
+        return fail(e.message());
+    }
+    return 0;
+}
