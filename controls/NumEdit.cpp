@@ -1,6 +1,7 @@
 #include "controls/NumEdit.h"
 
 #include "controls/NumText.h"
+#include "controls/TypedChar.h"
 #include "platform/core/FormatSettings.h"
 
 #include <QApplication>
@@ -25,40 +26,6 @@ constexpr char16_t kBackspace = 8;
 constexpr char16_t kCopy = 3;
 constexpr char16_t kPaste = 22;
 constexpr char16_t kCut = 24;
-
-// The character a key press types, as a character-key handler sees it: printable
-// text, Backspace, Enter, Esc and Ctrl+letter control codes. Navigation and
-// editing keys (arrows, Delete, Home...) and Alt combinations type nothing and
-// reach the editor untouched.
-std::optional<QChar> typedCharacter(const QKeyEvent& e)
-{
-    const Qt::KeyboardModifiers mods = e.modifiers();
-    if (mods & (Qt::AltModifier | Qt::MetaModifier))
-        return std::nullopt;
-    const int key = e.key();
-    if (mods & Qt::ControlModifier) {
-        if (key >= Qt::Key_A && key <= Qt::Key_Z)
-            return QChar(static_cast<char16_t>(key - Qt::Key_A + 1));
-        return std::nullopt;
-    }
-    switch (key) {
-    case Qt::Key_Backspace:
-        return QChar(kBackspace);
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QChar(char16_t(13));
-    case Qt::Key_Escape:
-        return QChar(char16_t(27));
-    case Qt::Key_Delete:
-        return std::nullopt;
-    default:
-        break;
-    }
-    const QString text = e.text();
-    if (text.isEmpty() || text.at(0).unicode() == 127 || text.at(0).unicode() < 32)
-        return std::nullopt;
-    return text.at(0);
-}
 
 bool isDigit(QChar c)
 {
@@ -295,7 +262,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     // The filter turned "," or "." into the decimal separator.
-    QKeyEvent replaced(QEvent::KeyPress, key->unicode(), Qt::NoModifier, QString(*key));
+    QKeyEvent replaced = keyEventFor(*key);
     QLineEdit::keyPressEvent(&replaced);
     event->setAccepted(replaced.isAccepted());
 }
