@@ -43,11 +43,12 @@ public:
     SqliteStatement(std::shared_ptr<Connection> connection, std::shared_ptr<const Translation> translation)
         : m_connection(std::move(connection)), m_translation(std::move(translation))
     {
-        m_connection->registerStatement(this);
         m_stmts.resize(m_translation->statements.size(), nullptr);
         // Compile the statement now so errors in the text surface at prepare time.
         if (m_translation->kind == Translation::Kind::Statement)
             compile(0);
+        // Registered only once built: a constructor that throws runs no destructor to unregister.
+        m_connection->registerStatement(this);
     }
 
     ~SqliteStatement() override
@@ -324,11 +325,11 @@ public:
         , m_names(parseParamNames(sql))
         , m_query(std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection->qtConnectionName(), false)))
     {
-        m_connection->registerStatement(this);
         m_query->setForwardOnly(true);
         if (!m_query->prepare(unescapeColons(sql)))
             throw EDatabaseError(m_query->lastError().text());
         Engine::instance().counters().prepares++;
+        m_connection->registerStatement(this);
     }
 
     ~QtStatement() override
