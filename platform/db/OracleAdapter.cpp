@@ -574,6 +574,8 @@ private:
                 unsupported(QStringLiteral("Sequence %1").arg(lastPart));
         }
 
+        if (call && call->children.size() == 1 && call->children.front().isSymbol("+"))
+            unsupported(QStringLiteral("The outer join operator (+)"), QStringLiteral("use LEFT JOIN"));
         if (call) {
             const QString args = emitSeq(call->children, 0, call->children.size());
             if (parts.size() == 1) {

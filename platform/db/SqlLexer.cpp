@@ -45,16 +45,21 @@ std::vector<Token> tokenize(const QString& sql)
                 throw EDatabaseError(QStringLiteral("ORA-01742: comment not properly terminated"));
             i = end + 2;
             push(TokenKind::Comment, start, i);
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')
+            || ((c == QLatin1Char('x') || c == QLatin1Char('X')) && next == QLatin1Char('\''))) {
+            // A blob literal X'..' is a literal like any other.
+            const QChar quoteChar = c == QLatin1Char('"') ? c : QLatin1Char('\'');
+            if (c != quoteChar && c != QLatin1Char('"'))
+                ++i;
             ++i;
             for (;;) {
                 if (i >= n) {
-                    throw EDatabaseError(c == QLatin1Char('\'')
+                    throw EDatabaseError(quoteChar == QLatin1Char('\'')
                             ? QStringLiteral("ORA-01756: quoted string not properly terminated")
                             : QStringLiteral("ORA-01740: missing double quote in identifier"));
                 }
-                if (sql[i] == c) {
-                    if (c == QLatin1Char('\'') && i + 1 < n && sql[i + 1] == c) {
+                if (sql[i] == quoteChar) {
+                    if (quoteChar == QLatin1Char('\'') && i + 1 < n && sql[i + 1] == quoteChar) {
                         i += 2;
                         continue;
                     }
@@ -63,7 +68,7 @@ std::vector<Token> tokenize(const QString& sql)
                 }
                 ++i;
             }
-            push(c == QLatin1Char('\'') ? TokenKind::String : TokenKind::QuotedIdent, start, i);
+            push(quoteChar == QLatin1Char('\'') ? TokenKind::String : TokenKind::QuotedIdent, start, i);
         } else if (c == QLatin1Char(':') && next == QLatin1Char(':')) {
             i += 2;
             push(TokenKind::LiteralColon, start, i);

@@ -106,6 +106,9 @@ TDatabase* TQuery::Database() const
 void TQuery::setSql(const QStringList& lines)
 {
     Close();
+    // Writing back the same text keeps the parameters and the prepared statement.
+    if (lines == m_sql)
+        return;
     m_sql = lines;
     textChanged();
 }

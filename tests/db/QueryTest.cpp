@@ -2,7 +2,10 @@
 #include "FakeErp.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/QueryTableModel.h"
 #include "platform/db/TQuery.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -11,12 +14,18 @@ using velka::db::test::Fixture;
 
 namespace {
 
-TQuery* newQuery(std::unique_ptr<TQuery>& holder, const QString& sql)
+std::unique_ptr<TQuery> makeQuery(const QString& sql)
 {
-    holder = std::make_unique<TQuery>();
-    holder->setDatabaseName(QStringLiteral("data_base"));
-    holder->setSql(sql);
-    return holder.get();
+    auto q = std::make_unique<TQuery>();
+    q->setDatabaseName(QStringLiteral("data_base")); // the database is "Data_Base"
+    q->setSql(sql);
+    return q;
+}
+
+void insertRows(Fixture& f, int count)
+{
+    f.exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
+                          "INSERT INTO T (ID, NAME, AMOUNT) SELECT I, 'n' || I, I * 0.5 FROM N").arg(count));
 }
 
 } // namespace
@@ -25,20 +34,298 @@ TEST(Query, OpensWithParametersAndWalksTheCursor)
 {
     Fixture f;
     f.exec(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (1, 'a', 1.5), (2, 'b', 2.5), (3, 'c', NULL)"));
-    std::unique_ptr<TQuery> holder;
-    TQuery* q = newQuery(holder, QStringLiteral("SELECT ID, NAME, AMOUNT FROM T WHERE ID >= :MIN ORDER BY ID"));
+    auto q = makeQuery(QStringLiteral("SELECT ID, NAME, AMOUNT FROM T WHERE ID >= :MIN ORDER BY ID"));
     q->ParamByName(QStringLiteral("min")).setAsInteger(2);
     q->Open();
     ASSERT_TRUE(q->Active());
     EXPECT_TRUE(q->Bof());
     EXPECT_FALSE(q->Eof());
+    EXPECT_EQ(q->RecNo(), 1);
     EXPECT_EQ(q->FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("b"));
     q->Next();
-    EXPECT_EQ(q->FieldByName(QStringLiteral("ID")).AsInteger(), 3);
+    EXPECT_EQ(q->Fields(0).AsInteger(), 3);
     EXPECT_TRUE(q->FieldByName(QStringLiteral("AMOUNT")).IsNull());
     q->Next();
     EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID")).AsInteger(), 3); // stays on the last row
     q->Prior();
     EXPECT_EQ(q->FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+    q->Prior();
+    EXPECT_TRUE(q->Bof());
+    q->Last();
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(q->RecNo(), 2);
     EXPECT_EQ(q->RecordCount(), 2);
+
+    EXPECT_TRUE(q->Locate(QStringLiteral("NAME"), QStringLiteral("B"), loCaseInsensitive));
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_FALSE(q->Locate(QStringLiteral("ID;NAME"), QVariantList{3, QStringLiteral("b")}));
+    EXPECT_EQ(q->RecNo(), 1); // a failed search leaves the cursor where it was
+
+    try {
+        q->FieldByName(QStringLiteral("NOPE"));
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Field 'NOPE' not found"));
+    }
+
+    q->Close();
+    EXPECT_FALSE(q->Active());
+    EXPECT_THROW(q->Next(), EDatabaseError); // a closed dataset has no cursor
+}
+
+TEST(Query, EmptyResultIsBothBofAndEof)
+{
+    Fixture f;
+    auto q = makeQuery(QStringLiteral("SELECT ID FROM T"));
+    q->Open();
+    EXPECT_TRUE(q->Bof());
+    EXPECT_TRUE(q->Eof());
+    EXPECT_TRUE(q->IsEmpty());
+    EXPECT_EQ(q->RecNo(), 0);
+    EXPECT_TRUE(q->Fields(0).IsNull());
+    EXPECT_EQ(q->RecordCount(), 0);
+}
+
+TEST(QueryParams, ParsingRules)
+{
+    struct Case {
+        const char* sql;
+        QStringList names;
+    } cases[] = {
+        {"SELECT :A, :b, :a FROM X", {"A", "b"}},
+        {"SELECT 1 FROM X WHERE Y = ::NOT_A_PARAM AND Z = :REAL", {"REAL"}},
+        {"SELECT 1 /* :IN_BLOCK */ FROM X -- :IN_LINE\n", {"IN_BLOCK", "IN_LINE"}},
+        {"SELECT ':IN_STRING', \":IN_IDENT\" FROM X", {}},
+        {"SELECT X FROM T WHERE K = :1", {"1"}},
+        {"SELECT '::' || ':::X' FROM X", {}},
+        {"A = :::X", {"X"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(parseParamNames(QString::fromUtf8(c.sql)), c.names);
+    }
+    // The text a pass-through database receives has one colon per "::".
+    EXPECT_EQ(unescapeColons(QStringLiteral("/*S(R) A = ::P S(R)*/ ':: kept' B = :Q ::::")),
+        QStringLiteral("/*S(R) A = :P S(R)*/ ':: kept' B = :Q ::"));
+}
+
+TEST(QueryParams, ValuesSurviveTextChangesAndCommentsNeedNoValue)
+{
+    Fixture f;
+    f.exec(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'a'), (2, 'b')"));
+    auto q = makeQuery(QStringLiteral("SELECT ID FROM T WHERE ID = :ID AND NAME = :NAME"));
+    q->ParamByName(QStringLiteral("ID")).setAsInteger(2);
+    q->ParamByName(QStringLiteral("NAME")).setAsString(QStringLiteral("b"));
+    q->Open();
+    EXPECT_EQ(q->Fields(0).AsInteger(), 2);
+
+    // A section switched off by doubling its colons: no parameter for it, the query
+    // closes, and ID keeps its value.
+    q->setSql(QStringList{QStringLiteral("SELECT ID FROM T WHERE ID = :id"),
+        QStringLiteral("/*SEC(R) AND NAME = ::NAME SEC(R)*/"),
+        QStringLiteral("/* :COMMENTED */")});
+    EXPECT_FALSE(q->Active());
+    ASSERT_EQ(q->ParamCount(), 2);
+    EXPECT_EQ(q->Params(0).Name(), QStringLiteral("id"));
+    EXPECT_EQ(q->Params(0).AsInteger(), 2);
+    EXPECT_EQ(q->Params(1).Name(), QStringLiteral("COMMENTED"));
+    EXPECT_FALSE(q->Params(1).Bound());
+    q->Open(); // COMMENTED sits in a comment the database never sees
+    EXPECT_EQ(q->Fields(0).AsInteger(), 2);
+
+    auto unset = makeQuery(QStringLiteral("SELECT ID FROM T WHERE ID = :MISSING"));
+    try {
+        unset->Open();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("No value for parameter 'MISSING'"));
+    }
+    try {
+        unset->ParamByName(QStringLiteral("OTHER"));
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Parameter 'OTHER' not found"));
+    }
+    unset->ParamByName(QStringLiteral("missing")).clear(); // an explicit NULL is a value
+    unset->Open();
+    EXPECT_TRUE(unset->IsEmpty());
+}
+
+TEST(QueryParams, BeforeOpenMayRewriteTheText)
+{
+    Fixture f;
+    f.exec(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'a'), (2, 'b')"));
+    auto q = makeQuery(QStringLiteral("SELECT ID FROM T ORDER BY /*NUM(I)*/ ID DESC, /*NUM(F)*/ NAME"));
+    int before = 0, after = 0;
+    q->BeforeOpen = [&](TQuery& self) {
+        ++before;
+        self.setSql(self.sqlText().replace(QStringLiteral("/*NUM(I)*/"), QStringLiteral("/*NUM(R)"))
+                        .replace(QStringLiteral("/*NUM(F)*/"), QStringLiteral("NUM(R)*/")));
+    };
+    q->AfterOpen = [&](TQuery& self) {
+        ++after;
+        EXPECT_EQ(self.Fields(0).AsInteger(), 1);
+    };
+    q->Open();
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+}
+
+TEST(Fields, TypesFollowDeclaredTypesAndValues)
+{
+    Fixture f;
+    f.exec(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT, DT, MEMO, PIC) VALUES "
+                          "(1, 'Ana', 1234.5, '2026-01-31 10:20:30', 'long text', X'0102'), "
+                          "(2, NULL, 10, '2026-02-01 00:00:00', NULL, NULL)"));
+    auto q = makeQuery(QStringLiteral("SELECT ID, NAME, AMOUNT, DT, MEMO, PIC, COUNT(*) OVER () CNT, AMOUNT * 2 DOUBLED, "
+                                      "SYSDATE NOW, TO_CHAR(ID) TXT FROM T ORDER BY ID"));
+    q->Open();
+    const FieldType expected[] = {FieldType::Integer, FieldType::String, FieldType::Float, FieldType::DateTime,
+        FieldType::Memo, FieldType::Blob, FieldType::Integer, FieldType::Float, FieldType::DateTime, FieldType::String};
+    ASSERT_EQ(q->FieldCount(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(q->Fields(i).DataType(), expected[i]) << q->Fields(i).FieldName().toStdString();
+
+    EXPECT_EQ(q->FieldByName(QStringLiteral("AMOUNT")).DisplayText(), QStringLiteral("1234,5"));
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("AMOUNT")).AsFloat(), 1234.5);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("AMOUNT")).AsInteger(), 1235);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("DT")).DisplayText(), QStringLiteral("31/01/2026 10:20:30"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("DT")).asQDateTime(), QDateTime(QDate(2026, 1, 31), QTime(10, 20, 30)));
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("DT")).AsDateTime(),
+        velka::toDateTimeValue(QDateTime(QDate(2026, 1, 31), QTime(10, 20, 30))));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("DT")).AsVariant().typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("PIC")).AsBytes(), QByteArray("\x01\x02", 2));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("PIC")).DisplayText(), QStringLiteral("(BLOB)"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("MEMO")).AsString(), QStringLiteral("long text"));
+    EXPECT_THROW(q->FieldByName(QStringLiteral("NAME")).AsFloat(), EDatabaseError);
+
+    q->Next();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("DT")).DisplayText(), QStringLiteral("01/02/2026")); // midnight: date only
+    EXPECT_EQ(q->FieldByName(QStringLiteral("AMOUNT")).DisplayText(), QStringLiteral("10"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NAME")).AsString(), QString());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NAME")).AsInteger(), 0);
+    EXPECT_FALSE(q->FieldByName(QStringLiteral("NAME")).AsVariant().isValid());
+}
+
+TEST(Fields, ExpressionColumnTakesTheTypeOfItsFirstValue)
+{
+    Fixture f;
+    f.exec(QStringLiteral("INSERT INTO T (ID, AMOUNT) VALUES (1, NULL), (2, 2.5)"));
+    auto q = makeQuery(QStringLiteral("SELECT AMOUNT + 0 X FROM T ORDER BY ID"));
+    q->Open();
+    EXPECT_TRUE(q->Fields(0).IsNull());
+    q->Next();
+    EXPECT_EQ(q->Fields(0).DataType(), FieldType::Float);
+    EXPECT_EQ(q->Fields(0).DisplayText(), QStringLiteral("2,5"));
+}
+
+TEST(CachedEdits, StayLocalAndFollowEditPostCancel)
+{
+    Fixture f;
+    f.exec(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'a'), (2, 'b')"));
+    auto q = makeQuery(QStringLiteral("SELECT 0 SEL, ID, NAME FROM T ORDER BY ID"));
+    q->Open();
+    EXPECT_THROW(q->Edit(), EDatabaseError); // read-only without cached updates
+    EXPECT_THROW(q->setCachedUpdates(true), EDatabaseError); // not while open
+    q->Close();
+    q->setCachedUpdates(true);
+    q->Open();
+    QSignalSpy changed(q.get(), &TQuery::rowChanged);
+
+    EXPECT_THROW(q->FieldByName(QStringLiteral("SEL")).setAsInteger(1), EDatabaseError); // not in edit mode
+    q->Edit();
+    q->FieldByName(QStringLiteral("SEL")).setAsInteger(1);
+    q->FieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("changed"));
+    q->Next(); // moving posts the edit
+    q->Edit();
+    q->FieldByName(QStringLiteral("SEL")).setAsInteger(1);
+    q->Cancel();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SEL")).AsInteger(), 0);
+    q->First();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SEL")).AsInteger(), 1);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("changed"));
+    EXPECT_GE(changed.count(), 1);
+
+    q->setValue(1, 0, 1); // a grid's edit of a row that is not current
+    q->Next();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SEL")).AsInteger(), 1);
+
+    // Nothing reached the database, and reopening reads it again.
+    q->Close();
+    q->Open();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SEL")).AsInteger(), 0);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("a"));
+}
+
+TEST(Fetching, RowsArriveAsNeededAndStatementsAreReused)
+{
+    Fixture f;
+    insertRows(f, 1000);
+    auto q = makeQuery(QStringLiteral("SELECT ID, NAME FROM T WHERE ID > :FROM ORDER BY ID"));
+    q->ParamByName(QStringLiteral("FROM")).setAsInteger(0);
+    Engine& engine = Engine::instance();
+    engine.resetStatistics();
+
+    q->Open();
+    EXPECT_EQ(engine.statistics().rowsFetched, 1u);
+    for (int i = 0; i < 10; ++i)
+        q->Next();
+    EXPECT_EQ(engine.statistics().rowsFetched, 11u);
+    EXPECT_EQ(q->fetchedRowCount(), 11);
+    q->First(); // rows already read are kept
+    EXPECT_EQ(q->Fields(0).AsInteger(), 1);
+    EXPECT_EQ(engine.statistics().rowsFetched, 11u);
+    EXPECT_EQ(q->RecordCount(), 1000);
+
+    // The detail-statement pattern: close, new value, open; compiled once.
+    for (int from = 10; from < 60; from += 10) {
+        q->Close();
+        q->ParamByName(QStringLiteral("FROM")).setAsInteger(from);
+        q->Open();
+        EXPECT_EQ(q->Fields(0).AsInteger(), from + 1);
+    }
+    EXPECT_EQ(engine.statistics().prepares, 1u);
+    EXPECT_EQ(engine.statistics().executions, 6u);
+
+    // Writing back the same text keeps the statement; a different text compiles anew.
+    q->setSql(q->SQL());
+    q->Open();
+    EXPECT_EQ(engine.statistics().prepares, 1u);
+    q->setSql(q->sqlText() + QStringLiteral(" "));
+    EXPECT_FALSE(q->Active());
+    q->Open();
+    EXPECT_EQ(engine.statistics().prepares, 2u);
+}
+
+TEST(Fetching, TableModelFollowsTheQuery)
+{
+    Fixture f;
+    insertRows(f, 600);
+    auto q = makeQuery(QStringLiteral("SELECT ID, NAME, AMOUNT FROM T ORDER BY ID"));
+    q->setCachedUpdates(true);
+    QueryTableModel model(q.get());
+    model.setEditableColumns({1});
+    EXPECT_EQ(model.rowCount(), 0);
+    q->Open();
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("NAME"));
+    ASSERT_TRUE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 257);
+    EXPECT_EQ(model.data(model.index(2, 2)).toString(), QStringLiteral("1,5"));
+
+    for (int i = 0; i < 300; ++i)
+        q->Next(); // the cursor reads past what the view asked for
+    EXPECT_EQ(model.rowCount(), 301);
+
+    QSignalSpy dataChanged(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_FALSE(model.setData(model.index(0, 0), 9)); // not an editable column
+    EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("edited")));
+    EXPECT_EQ(dataChanged.count(), 1);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), QStringLiteral("edited"));
+
+    q->Close();
+    EXPECT_EQ(model.rowCount(), 0);
 }

@@ -1,0 +1,237 @@
+// The Oracle dialect on the embedded database: each construct against the result
+// Oracle gives, and each unsupported construct against the error that names it.
+#include "FakeErp.h"
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/OracleAdapter.h"
+#include "platform/db/TQuery.h"
+
+#include <gtest/gtest.h>
+
+using namespace velka::db;
+using velka::db::test::Fixture;
+
+namespace {
+
+// All rows as text: fields separated by '|', rows by ';', NULL as "NULL".
+QString render(TQuery& q)
+{
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList fields;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const QVariant v = q.value(q.currentRow(), i);
+            fields << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        }
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char(';'));
+}
+
+struct Case {
+    const char* name;
+    const char* sql;
+    const char* expected;
+};
+
+class AdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.exec(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT, DT) VALUES "
+                              "(1, 'ana', 1.5, '2026-01-31 10:00:00'), (2, 'bia', 2.5, NULL), (3, NULL, NULL, '2026-02-01 00:00:00')"));
+        Engine::instance().setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12, 500)); });
+    }
+    void TearDown() override { Engine::instance().resetClock(); }
+
+    QString run(const QString& sql, const std::function<void(TQuery&)>& params = {})
+    {
+        TQuery q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setSql(sql);
+        if (params)
+            params(q);
+        q.Open();
+        return render(q);
+    }
+
+    void exec(const QString& sql, const std::function<void(TQuery&)>& params = {})
+    {
+        TQuery q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setSql(sql);
+        if (params)
+            params(q);
+        q.ExecSQL();
+    }
+
+    Fixture f;
+};
+
+} // namespace
+
+TEST_F(AdapterTest, ConstructsGiveOraclesResults)
+{
+    static const Case cases[] = {
+        {"DECODE matches NULL with NULL", "SELECT DECODE(NULL, NULL, 'null', 'other') FROM DUAL", "null"},
+        {"DECODE picks the matching pair", "SELECT DECODE(2, 1, 'one', 2, 'two', 'many') FROM DUAL", "two"},
+        {"DECODE without default gives NULL", "SELECT DECODE(5, 1, 'one') FROM DUAL", "NULL"},
+        {"DECODE compares numbers as numbers", "SELECT DECODE(2.0, 2, 'same', 'different') FROM DUAL", "same"},
+        {"NVL", "SELECT NVL(NAME, '-') FROM T ORDER BY ID", "ana;bia;-"},
+        {"SUBSTR position 0 is 1", "SELECT SUBSTR('abcdef', 0, 2) FROM DUAL", "ab"},
+        {"SUBSTR length below 1 is NULL", "SELECT SUBSTR('abc', 2, 0) FROM DUAL", "NULL"},
+        {"SUBSTR from the end", "SELECT SUBSTR('abcdef', -2) FROM DUAL", "ef"},
+        {"REPLACE without replacement removes", "SELECT REPLACE('a-b-c', '-') FROM DUAL", "abc"},
+        {"REPLACE with NULL removes", "SELECT REPLACE('a-b', '-', NULL) FROM DUAL", "ab"},
+        {"TO_CHAR writes significant digits", "SELECT TO_CHAR(12.50), TO_CHAR(0.5), TO_CHAR(3), TO_CHAR(-0.25) FROM DUAL", "12.5|.5|3|-.25"},
+        {"TO_CHAR number mask", "SELECT TO_CHAR(1234.5, 'FM999G990D00'), TO_CHAR(0.5, 'FM990D00') FROM DUAL", "1.234,50|0,50"},
+        {"TO_CHAR date mask", "SELECT TO_CHAR(DT, 'DD/MM/YYYY HH24:MI') FROM T WHERE ID = 1", "31/01/2026 10:00"},
+        {"TO_DATE with a mask", "SELECT TO_DATE('31/01/2026', 'DD/MM/YYYY') FROM DUAL", "2026-01-31 00:00:00"},
+        {"TO_DATE compares with stored dates", "SELECT ID FROM T WHERE DT BETWEEN TO_DATE('01/01/2026','DD/MM/YYYY') AND TO_DATE('31/01/2026 23:59:59','DD/MM/YYYY HH24:MI:SS')", "1"},
+        {"DATE literal", "SELECT ID FROM T WHERE DT >= DATE '2026-02-01'", "3"},
+        {"|| treats NULL as empty", "SELECT 'a' || NULL || 'b' FROM DUAL", "ab"},
+        {"|| of NULLs is NULL", "SELECT NULL || NULL FROM DUAL", "NULL"},
+        {"|| writes numbers as TO_CHAR", "SELECT 'n=' || 1.5 || '/' || AMOUNT FROM T WHERE ID = 1", "n=1.5/1.5"},
+        {"|| with a parenthesised sum", "SELECT 'x' || (1 + 2) FROM DUAL", "x3"},
+        {"|| chain with column alias", "SELECT 'TIT - ' || NAME DOC FROM T WHERE ID = 2", "TIT - bia"},
+        {"|| inside CASE", "SELECT CASE WHEN ID = 1 THEN 'a' || NAME ELSE NAME || '!' END FROM T ORDER BY ID", "aana;bia!;!"},
+        {"'' is NULL", "SELECT CASE WHEN '' IS NULL THEN 'y' ELSE 'n' END FROM DUAL", "y"},
+        {"ORDER BY ascending puts NULLs last", "SELECT ID FROM T ORDER BY AMOUNT", "1;2;3"},
+        {"ORDER BY descending puts NULLs first", "SELECT ID FROM T ORDER BY AMOUNT DESC, ID", "3;2;1"},
+        {"ORDER BY keeps stated NULLS", "SELECT ID FROM T ORDER BY AMOUNT NULLS FIRST", "3;1;2"},
+        {"window ORDER BY", "SELECT ID, ROW_NUMBER() OVER (ORDER BY AMOUNT DESC) FROM T ORDER BY ID", "1|3;2|2;3|1"},
+        {"package function", "SELECT APP.PKG.DOUBLE_IT(2) FROM DUAL", "4"},
+        {"schema function", "SELECT APP.DOUBLE_IT(AMOUNT) FROM T WHERE ID = 1", "3"},
+        {"package function without ()", "SELECT APP.PKG.CURRENT_CODE X FROM DUAL", "7"},
+        {"schema.table.column stays", "SELECT main.T.ID FROM main.T WHERE ID = 1", "1"},
+        {"SYSDATE to the second", "SELECT SYSDATE \"Data\" FROM DUAL", "2026-03-04 10:11:12"},
+        {"USER", "select user \"USER\" from dual", "TESTER"},
+        {"DUAL has one row", "SELECT COUNT(*) FROM DUAL", "1"},
+        {"MINUS", "SELECT ID FROM T MINUS SELECT 2 FROM DUAL ORDER BY 1", "1;3"},
+        {"GREATEST and LEAST with NULL", "SELECT GREATEST(1, 3, 2), LEAST('b', 'a'), GREATEST(1, NULL) FROM DUAL", "3|a|NULL"},
+        {"ROUND half away from zero on amounts", "SELECT ROUND(2.675, 2), ROUND(-1.5), ROUND(1.005, 2) FROM DUAL", "2.68|-2|1.01"},
+        {"TRUNC of a date and a number", "SELECT TRUNC(DT), TRUNC(-1.7) FROM T WHERE ID = 1", "2026-01-31 00:00:00|-1"},
+        {"UPPER and LOWER beyond ASCII", "SELECT UPPER('ação'), LOWER('ÉL') FROM DUAL", "AÇÃO|él"},
+        {"ABS", "SELECT ABS(-2.5) FROM DUAL", "2.5"},
+        {"comments are dropped", "SELECT 1 -- trailing ; comment\n /* block; comment */ FROM DUAL", "1"},
+        {"quoted alias", "SELECT NAME \"Nome do Cliente\" FROM T WHERE ID = 1", "ana"},
+        {"!= and ^=", "SELECT COUNT(*) FROM T WHERE ID != 1 AND ID ^= 2", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            EXPECT_EQ(run(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << "error: " << e.what();
+        }
+    }
+}
+
+TEST_F(AdapterTest, UnsupportedConstructsAreNamed)
+{
+    static const Case cases[] = {
+        {"outer join operator", "SELECT T.ID FROM T, T U WHERE T.ID = U.ID(+)", "(+)"},
+        {"ROWNUM", "SELECT ID FROM T WHERE ROWNUM <= 1", "ROWNUM"},
+        {"CONNECT BY", "SELECT ID FROM T START WITH ID = 1 CONNECT BY PRIOR ID = ID", "START WITH"},
+        {"CONNECT BY alone", "SELECT ID FROM T CONNECT BY ID = 1", "CONNECT BY"},
+        {"sequence", "SELECT APP.SEQ.NEXTVAL FROM DUAL", "NEXTVAL"},
+        {"|| mixed with arithmetic", "SELECT 'a' || 1 + 2 FROM DUAL", "'||'"},
+        {"arithmetic before ||", "SELECT 1 + 2 || 'a' FROM DUAL", "'||'"},
+        {"unknown double-quoted name is no string", "SELECT \"NOPE\" FROM DUAL", "NOPE"},
+        {"unknown package function", "SELECT APP.PKG.MISSING(1) FROM DUAL", "APP.PKG.MISSING"},
+        {"TO_DATE names the bad text", "SELECT TO_DATE('31/02/2026', 'DD/MM/YYYY') FROM DUAL", "'31/02/2026'"},
+        {"TO_DATE without a mask names the bad text", "SELECT TO_DATE('amanhã') FROM DUAL", "'amanhã'"},
+        {"FOR UPDATE", "SELECT ID FROM T FOR UPDATE", "FOR UPDATE"},
+        {"two statements", "SELECT 1 FROM DUAL; SELECT 2 FROM DUAL", "ORA-00911"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            run(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "no error for " << c.sql;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.expected))) << e.what();
+        }
+    }
+}
+
+TEST_F(AdapterTest, ParametersBindPerOccurrenceAndEmptyTextIsNull)
+{
+    EXPECT_EQ(run(QStringLiteral("SELECT :A + :a, NVL(:P, 'null') FROM DUAL"),
+                  [](TQuery& q) {
+                      ASSERT_EQ(q.ParamCount(), 2);
+                      q.ParamByName(QStringLiteral("A")).setAsInteger(2);
+                      q.ParamByName(QStringLiteral("P")).setAsString(QString());
+                  }),
+        QStringLiteral("4|null"));
+    // Dates go as text and compare with stored dates.
+    EXPECT_EQ(run(QStringLiteral("SELECT ID FROM T WHERE DT = :D"),
+                  [](TQuery& q) { q.ParamByName(QStringLiteral("D")).setAsDateTime(QDateTime(QDate(2026, 1, 31), QTime(10, 0))); }),
+        QStringLiteral("1"));
+    EXPECT_EQ(run(QStringLiteral("SELECT ID FROM T WHERE DT >= :D"),
+                  [](TQuery& q) { q.ParamByName(QStringLiteral("D")).setAsDate(QDate(2026, 2, 1)); }),
+        QStringLiteral("3"));
+}
+
+TEST_F(AdapterTest, DeleteWithoutFromAndBlocks)
+{
+    exec(QStringLiteral("DELETE T WHERE ID = 3"));
+    EXPECT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM T")), QStringLiteral("2"));
+
+    exec(QStringLiteral("BEGIN APP.PKG.SET_CODE(:C); UPDATE T SET NAME = 'x' WHERE ID = 1; END;"),
+        [](TQuery& q) { q.ParamByName(QStringLiteral("c")).setAsFloat(12); });
+    EXPECT_EQ(run(QStringLiteral("SELECT APP.PKG.CURRENT_CODE, NAME FROM T WHERE ID = 1")), QStringLiteral("12|x"));
+
+    // A failing statement rolls the block back and raises the routine's message.
+    try {
+        exec(QStringLiteral("BEGIN\n  INSERT INTO T (ID) VALUES (10);\n  APP.PKG.SET_CODE(-1);\nEND;"));
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-20001: code must not be negative"));
+    }
+    EXPECT_EQ(run(QStringLiteral("SELECT COUNT(*) FROM T WHERE ID = 10")), QStringLiteral("0"));
+
+    try {
+        exec(QStringLiteral("BEGIN APP.PKG.UNKNOWN_PROC; END;"));
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("PLS-00201"))) << e.what();
+    }
+}
+
+TEST_F(AdapterTest, SysdateIsOneValuePerExecution)
+{
+    int calls = 0;
+    Engine::instance().setClock([&] { return QDateTime(QDate(2026, 3, 4), QTime(10, 0, ++calls)); });
+    EXPECT_EQ(run(QStringLiteral("SELECT SYSDATE, SYSDATE FROM T WHERE ID = 1")), QStringLiteral("2026-03-04 10:00:01|2026-03-04 10:00:01"));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AdapterTest, SetRoleGoesToTheSessionAndIsNotCached)
+{
+    exec(QStringLiteral("SET ROLE APP_ROLE IDENTIFIED BY SECRET1"));
+    try {
+        exec(QStringLiteral("SET ROLE APP_ROLE IDENTIFIED BY WRONG"));
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ORA-01979"))) << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("WRONG")));
+    }
+    OracleAdapter adapter(nullptr);
+    adapter.translate(QStringLiteral("SET ROLE R IDENTIFIED BY PW"));
+    adapter.translate(QStringLiteral("SELECT 1 FROM DUAL"));
+    EXPECT_EQ(adapter.cacheSize(), 1);
+}
+
+TEST(AdapterCache, TranslatesEachTextOnce)
+{
+    OracleAdapter adapter(nullptr);
+    const QString text = QStringLiteral("SELECT NVL(:A, 1) FROM DUAL ORDER BY 1");
+    const auto before = Engine::instance().statistics();
+    const auto first = adapter.translate(text);
+    const auto second = adapter.translate(text);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(Engine::instance().statistics().translations - before.translations, 1u);
+    ASSERT_EQ(first->statements.size(), 1u);
+    EXPECT_EQ(first->statements[0].sql, QByteArray("SELECT ora_nvl(?, 1) FROM DUAL ORDER BY 1 NULLS LAST"));
+}
