@@ -1,0 +1,326 @@
+#include "erp/tools/SqlConsole.h"
+
+#include "erp/ErpDriver.h"
+#include "erp/Schema.h"
+#include "erp/Settings.h"
+#include "erp/TestFixture.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace velka::erp {
+
+namespace {
+
+struct UsageError {
+    QString message;
+};
+
+struct Options {
+    QString dir;
+    QString user;
+    QString passwordFile;
+    QList<QPair<QString, QString>> params;
+    bool csv = false;
+    QString text;
+    bool hasText = false;
+    QString file;
+};
+
+Options parseArguments(const QStringList& args)
+{
+    Options o;
+    auto valueOf = [&args](int& i) {
+        if (i + 1 >= args.size())
+            throw UsageError{QStringLiteral("%1 needs a value").arg(args[i])};
+        return args[++i];
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--db"))
+            o.dir = valueOf(i);
+        else if (a == QLatin1String("--user"))
+            o.user = valueOf(i);
+        else if (a == QLatin1String("--password-file"))
+            o.passwordFile = valueOf(i);
+        else if (a == QLatin1String("--csv"))
+            o.csv = true;
+        else if (a == QLatin1String("-e")) {
+            o.text = valueOf(i);
+            o.hasText = true;
+        } else if (a == QLatin1String("--param")) {
+            const QString p = valueOf(i);
+            const qsizetype eq = p.indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                throw UsageError{QStringLiteral("--param needs NAME=VALUE, got '%1'").arg(p)};
+            o.params.append({p.left(eq).trimmed(), p.mid(eq + 1)});
+        } else if (a.startsWith(QLatin1String("-")) && a != QLatin1String("-")) {
+            throw UsageError{QStringLiteral("unknown option %1").arg(a)};
+        } else if (o.file.isEmpty()) {
+            o.file = a;
+        } else {
+            throw UsageError{QStringLiteral("only one statement file may be given")};
+        }
+    }
+    if (o.dir.isEmpty())
+        throw UsageError{QStringLiteral("--db DIR is required")};
+    if (o.hasText == !o.file.isEmpty())
+        throw UsageError{QStringLiteral("give the statement with -e TEXT or as a FILE")};
+    if (o.user.isEmpty() != o.passwordFile.isEmpty())
+        throw UsageError{QStringLiteral("--user and --password-file go together")};
+    return o;
+}
+
+QString readTextFile(const QString& path, bool firstLineOnly)
+{
+    QFile f(path);
+    const bool ok = path == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly) : f.open(QIODevice::ReadOnly);
+    if (!ok)
+        throw UsageError{QStringLiteral("cannot read %1: %2").arg(path, f.errorString())};
+    const QString text = QString::fromUtf8(f.readAll());
+    return firstLineOnly ? text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')) : text;
+}
+
+// The statement as the engine takes it: SQL*Plus-style trailing semicolons of a
+// plain statement are dropped; a block keeps its final "END;".
+QString statementText(QString text)
+{
+    text = text.trimmed();
+    static const QRegularExpression blockStart(QStringLiteral("^(BEGIN|DECLARE)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (!blockStart.match(text).hasMatch()) {
+        while (text.endsWith(QLatin1Char(';')) || text.endsWith(QLatin1Char('/')))
+            text = text.chopped(1).trimmed();
+    }
+    return text;
+}
+
+QString cellText(const db::TField& field, bool csv)
+{
+    if (field.IsNull())
+        return QString();
+    const QVariant v = field.AsVariant();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (field.DataType() == db::FieldType::Date)
+            return dt.date().toString(Qt::ISODate);
+        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return csv ? QStringLiteral("(BLOB)") : QStringLiteral("(BLOB %1 bytes)").arg(v.toByteArray().size());
+    default:
+        return v.toString();
+    }
+}
+
+QString csvCell(const QString& s)
+{
+    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n'))
+        && !s.contains(QLatin1Char('\r')))
+        return s;
+    QString quoted = s;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void printRows(db::TQuery& q, bool csv, QTextStream& out, QTextStream& err)
+{
+    const int columns = q.FieldCount();
+    QStringList header;
+    std::vector<bool> rightAligned;
+    for (int c = 0; c < columns; ++c) {
+        header.append(q.Fields(c).FieldName());
+        const auto type = q.Fields(c).DataType();
+        rightAligned.push_back(type == db::FieldType::Integer || type == db::FieldType::Float);
+    }
+    if (csv) {
+        QStringList cells;
+        for (const QString& h : header)
+            cells.append(csvCell(h));
+        out << cells.join(QLatin1Char(',')) << '\n';
+        for (; !q.Eof(); q.Next()) {
+            cells.clear();
+            for (int c = 0; c < columns; ++c)
+                cells.append(csvCell(cellText(q.Fields(c), true)));
+            out << cells.join(QLatin1Char(',')) << '\n';
+        }
+        return;
+    }
+    std::vector<QStringList> rows;
+    std::vector<qsizetype> widths;
+    for (const QString& h : header)
+        widths.push_back(h.size());
+    for (; !q.Eof(); q.Next()) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c) {
+            row.append(cellText(q.Fields(c), false).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            widths[size_t(c)] = std::max(widths[size_t(c)], row.back().size());
+        }
+        rows.push_back(row);
+    }
+    auto line = [&](const QStringList& cells) {
+        QStringList padded;
+        for (int c = 0; c < columns; ++c) {
+            const int w = int(widths[size_t(c)]);
+            padded.append(rightAligned[size_t(c)] ? cells[c].rightJustified(w) : cells[c].leftJustified(w));
+        }
+        QString text = padded.join(QLatin1String(" | "));
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        out << text << '\n';
+    };
+    line(header);
+    QStringList rule;
+    for (qsizetype w : widths)
+        rule.append(QString(w, QLatin1Char('-')));
+    out << rule.join(QLatin1String("-+-")) << '\n';
+    for (const auto& row : rows)
+        line(row);
+    err << "(" << rows.size() << (rows.size() == 1 ? " row)" : " rows)") << '\n';
+}
+
+} // namespace
+
+QVariant typedParamValue(const QString& text)
+{
+    if (text == QLatin1String("NULL"))
+        return QVariant();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
+        return text.mid(1, text.size() - 2);
+    static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
+    static const QRegularExpression real(QStringLiteral("^[+-]?(\\d+\\.\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (integer.match(text).hasMatch()) {
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok);
+        if (ok)
+            return v;
+    }
+    if (real.match(text).hasMatch())
+        return text.toDouble();
+    for (const char* format : {"yyyy-MM-dd", "dd/MM/yyyy"}) {
+        const QDate d = QDate::fromString(text, QString::fromLatin1(format));
+        if (d.isValid())
+            return d;
+    }
+    for (const char* format : {"yyyy-MM-dd hh:mm:ss", "dd/MM/yyyy hh:mm:ss", "yyyy-MM-dd hh:mm", "dd/MM/yyyy hh:mm"}) {
+        const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return text;
+}
+
+bool isQueryText(const QString& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        if (sql[i].isSpace() || sql[i] == QLatin1Char('(')) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            i = sql.indexOf(QLatin1Char('\n'), i);
+            if (i < 0)
+                return false;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            i = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (i < 0)
+                return false;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    static const QRegularExpression query(QStringLiteral("^(SELECT|WITH)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return query.match(sql.mid(i)).hasMatch();
+}
+
+int runSqlConsole(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    Options o;
+    QString text;
+    try {
+        o = parseArguments(args);
+        text = statementText(o.hasText ? o.text : readTextFile(o.file, false));
+        if (text.isEmpty())
+            throw UsageError{QStringLiteral("the statement is empty")};
+    } catch (const UsageError& e) {
+        err << "velka-sql: " << e.message << '\n'
+            << "usage: velka-sql --db DIR [--user U --password-file F] [--param NAME=VALUE ...] [--csv] (-e TEXT | FILE)"
+            << '\n';
+        return 2;
+    }
+
+    try {
+        registerErpDriver();
+        const bool hasSettings = QFileInfo::exists(settingsFilePath(o.dir));
+        ConnectionSettings settings;
+        if (hasSettings)
+            settings = readSettingsFile(o.dir);
+        if (!o.user.isEmpty()) {
+            settings.user = o.user;
+            settings.password = readTextFile(o.passwordFile, true);
+        } else if (!hasSettings) {
+            throw UsageError{QStringLiteral("no settings file in %1: give --user and --password-file").arg(o.dir)};
+        }
+
+        db::TDatabase database;
+        database.setDatabaseName(QStringLiteral("velka_sql_console"));
+        database.setDriverName(QString::fromLatin1(ErpDriverName));
+        database.setParams(connectionParams(o.dir, settings.user, settings.password));
+        database.Open();
+        if (!settings.rolePassword.isEmpty()) {
+            enableRole(database, settings.role, settings.rolePassword);
+            // The session as the host would prepare it: language settings and company.
+            db::TQuery setup;
+            setup.setDatabaseName(database.DatabaseName());
+            setup.setSql(QStringLiteral("BEGIN VELKA.SET_NLS_PARAMETERS; VELKA.PKG_VELKA.SET_EMPRESA(:empresa); END;"));
+            setup.ParamByName(QStringLiteral("empresa")).setAsFloat(settings.defaultCompany);
+            setup.ExecSQL();
+        }
+
+        db::TQuery query;
+        query.setDatabaseName(database.DatabaseName());
+        query.setSql(text);
+        for (const auto& [name, value] : o.params) {
+            db::TParam* p = query.FindParam(name);
+            if (!p)
+                throw UsageError{QStringLiteral("the statement has no parameter :%1").arg(name)};
+            const QVariant v = typedParamValue(value);
+            if (v.isNull())
+                p->clear();
+            else
+                p->setValue(v);
+        }
+        if (isQueryText(text)) {
+            query.Open();
+            printRows(query, o.csv, out, err);
+            query.Close();
+        } else {
+            query.ExecSQL();
+            err << query.RowsAffected() << (query.RowsAffected() == 1 ? " row affected" : " rows affected") << '\n';
+        }
+    } catch (const UsageError& e) {
+        err << "velka-sql: " << e.message << '\n';
+        return 2;
+    } catch (const Exception& e) {
+        out.flush();
+        err << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace velka::erp

@@ -1,0 +1,31 @@
+#pragma once
+// The SQL console behind velka-sql: runs one Oracle-dialect statement or block
+// through the engine on an embedded database folder and prints the rows.
+//
+//   velka-sql --db DIR [--user U --password-file F] [--param NAME=VALUE ...] [--csv] (-e TEXT | FILE)
+//
+// It connects with the folder's settings file (velka.ini) unless --user and
+// --password-file are given, and enables the role with the role password of the
+// settings file when there is one. Errors go to the error stream with the
+// database's message; the result is the process's exit status.
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <QVariant>
+
+namespace velka::erp {
+
+// A --param value with its type: "12" an integer, "12.5" a float, "2026-01-31",
+// "31/01/2026" (optionally with " hh:mm:ss") a date, "NULL" a null, 'text' in
+// single quotes the text inside them, anything else text as given.
+QVariant typedParamValue(const QString& text);
+
+// True when the statement yields rows (it starts with SELECT or WITH, after
+// comments and opening parentheses).
+bool isQueryText(const QString& sql);
+
+// Runs the console; args without the program name. Returns the exit status:
+// 0 success, 1 database error, 2 usage error.
+int runSqlConsole(const QStringList& args, QTextStream& out, QTextStream& err);
+
+} // namespace velka::erp

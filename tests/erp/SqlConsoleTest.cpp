@@ -1,0 +1,111 @@
+#include "ErpTestSupport.h"
+
+#include "erp/tools/SqlConsole.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace velka;
+
+TEST(SqlConsole, ParameterValuesAreTyped)
+{
+    struct Case {
+        const char* text;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"12", qint64(12)},
+        {"-3", qint64(-3)},
+        {"12.5", 12.5},
+        {"2026-01-31", QDate(2026, 1, 31)},
+        {"31/01/2026", QDate(2026, 1, 31)},
+        {"31/01/2026 10:20:30", QDateTime(QDate(2026, 1, 31), QTime(10, 20, 30))},
+        {"NULL", QVariant()},
+        {"'12'", QStringLiteral("12")},
+        {"S", QStringLiteral("S")},
+        {"31/02/2026", QStringLiteral("31/02/2026")},
+        {"12,5", QStringLiteral("12,5")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QVariant v = erp::typedParamValue(QString::fromLatin1(c.text));
+        EXPECT_EQ(v.typeId(), c.expected.typeId());
+        EXPECT_EQ(v, c.expected);
+    }
+}
+
+TEST(SqlConsole, RunsStatementsAndReportsErrors)
+{
+    erp::TestDatabase fx;
+    fx.exec("INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa, Beta \"AB\"'), (2, 'Gama');"
+            "INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, DATA_BAIXA, VALOR)"
+            " VALUES (1, 1, '2026-01-31 00:00:00', 10.5), (2, 2, '2026-02-01 00:00:00', 3);");
+    auto run = [&](QStringList args, QString* out, QString* err) {
+        QString o, e;
+        QTextStream os(&o), es(&e);
+        const int status = erp::runSqlConsole(QStringList{QStringLiteral("--db"), fx.path()} + args, os, es);
+        os.flush();
+        es.flush();
+        *out = o;
+        *err = e;
+        return status;
+    };
+    QString out, err;
+
+    // Aligned table with the settings file's connection and role; a typed date parameter.
+    EXPECT_EQ(run({QStringLiteral("--param"), QStringLiteral("d=31/01/2026"), QStringLiteral("-e"),
+                   QStringLiteral("select codigo_empresa, valor from velka_fin.titulo_pagar where data_baixa >= :d "
+                                  "order by codigo_empresa;")},
+                  &out, &err),
+              0)
+        << qPrintable(err);
+    EXPECT_EQ(out, QStringLiteral("CODIGO_EMPRESA | VALOR\n"
+                                  "---------------+------\n"
+                                  "             1 |  10.5\n"
+                                  "             2 |     3\n"));
+
+    // CSV with quoting; the session's company is the settings file's default company.
+    EXPECT_EQ(run({QStringLiteral("--csv"), QStringLiteral("-e"),
+                   QStringLiteral("select razao_social, VELKA.PKG_VELKA.Get_Empresa EMPRESA from velka_fis.empresa "
+                                  "where codigo_empresa = 1")},
+                  &out, &err),
+              0)
+        << qPrintable(err);
+    EXPECT_EQ(out, QStringLiteral("RAZAO_SOCIAL,EMPRESA\n\"Alfa, Beta \"\"AB\"\"\",1\n"));
+
+    // A statement file and a block; a database error goes to the error stream with a non-zero status.
+    const QString file = fx.path() + QStringLiteral("/update.sql");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BEGIN\n  DELETE VELKA_FIN.TITULO_PAGAR WHERE CODIGO_EMPRESA = :e;\nEND;\n");
+    f.close();
+    EXPECT_EQ(run({QStringLiteral("--param"), QStringLiteral("e=2"), file}, &out, &err), 0) << qPrintable(err);
+    EXPECT_EQ(run({QStringLiteral("-e"), QStringLiteral("select count(*) n from velka_fin.titulo_pagar")}, &out, &err), 0);
+    EXPECT_TRUE(out.endsWith(QStringLiteral("1\n"))) << qPrintable(out);
+
+    EXPECT_EQ(run({QStringLiteral("-e"), QStringLiteral("select x from velka_fin.nao_existe")}, &out, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("nao_existe"), Qt::CaseInsensitive)) << qPrintable(err);
+    EXPECT_TRUE(out.isEmpty());
+
+    // Explicit credentials: a wrong password fails as Oracle does.
+    const QString pw = fx.path() + QStringLiteral("/pw.txt");
+    QFile p(pw);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write("errada\n");
+    p.close();
+    EXPECT_EQ(run({QStringLiteral("--user"), fx.settings().user, QStringLiteral("--password-file"), pw,
+                   QStringLiteral("-e"), QStringLiteral("select 1 from dual")},
+                  &out, &err),
+              1);
+    EXPECT_EQ(err.trimmed(), QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+
+    // Usage errors.
+    EXPECT_EQ(run({QStringLiteral("-e"), QStringLiteral("select :x from dual"), QStringLiteral("--param"),
+                   QStringLiteral("y=1")},
+                  &out, &err),
+              2);
+    EXPECT_EQ(run({}, &out, &err), 2);
+}
