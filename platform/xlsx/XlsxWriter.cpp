@@ -1,0 +1,304 @@
+#include "platform/xlsx/XlsxWriter.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace velka::xlsx {
+
+namespace {
+
+testhooks::RowHook& rowHook()
+{
+    static testhooks::RowHook hook;
+    return hook;
+}
+
+const Cell& emptyCell()
+{
+    static const Cell empty;
+    return empty;
+}
+
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+[[noreturn]] void failWrite(const QString& path, const QString& reason)
+{
+    throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(nativePath(path), reason));
+}
+
+void check(lxw_error error, const QString& path)
+{
+    if (error != LXW_NO_ERROR)
+        failWrite(path, QString::fromUtf8(lxw_strerror(error)));
+}
+
+// The library frees a workbook when it closes it; this frees one that never got there.
+struct WorkbookHandle {
+    lxw_workbook* workbook = nullptr;
+    ~WorkbookHandle()
+    {
+        if (workbook)
+            lxw_workbook_free(workbook);
+    }
+    lxw_error close()
+    {
+        lxw_workbook* closing = workbook;
+        workbook = nullptr;
+        return workbook_close(closing);
+    }
+};
+
+void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, lxw_format* dateFormat,
+                lxw_format* dateTimeFormat, const QString& path)
+{
+    const std::vector<double>& widths = sheet.columnWidths();
+    for (size_t c = 0; c < widths.size(); ++c) {
+        if (widths[c] > 0) {
+            const auto col = static_cast<lxw_col_t>(c);
+            check(worksheet_set_column(ws, col, col, widths[c], nullptr), path);
+        }
+    }
+    // The library keeps one row in memory at a time, so rows go out in order.
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        const auto row = static_cast<lxw_row_t>(r);
+        for (int c = 0; c < sheet.columnCount(r); ++c) {
+            const Cell& cell = sheet.cell(c, r);
+            const auto col = static_cast<lxw_col_t>(c);
+            switch (cell.kind) {
+            case Cell::Kind::Empty:
+                break;
+            case Cell::Kind::Number:
+                check(worksheet_write_number(ws, row, col, cell.number, nullptr), path);
+                break;
+            case Cell::Kind::Date:
+                check(worksheet_write_number(ws, row, col, cell.number, dateFormat), path);
+                break;
+            case Cell::Kind::DateTime:
+                check(worksheet_write_number(ws, row, col, cell.number, dateTimeFormat), path);
+                break;
+            case Cell::Kind::Text:
+                check(worksheet_write_string(ws, row, col, cell.text.toUtf8().constData(), nullptr), path);
+                break;
+            }
+        }
+        if (rowHook())
+            rowHook()(sheetIndex, r);
+    }
+}
+
+// Writes the whole workbook to path (created or truncated).
+void writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    WorkbookHandle handle;
+    handle.workbook = workbook_new_opt(encoded.constData(), &options);
+    if (!handle.workbook)
+        failWrite(path, QStringLiteral("Out of memory."));
+
+    lxw_format* dateFormat = workbook_add_format(handle.workbook);
+    lxw_format* dateTimeFormat = workbook_add_format(handle.workbook);
+    if (!dateFormat || !dateTimeFormat)
+        failWrite(path, QStringLiteral("Out of memory."));
+    format_set_num_format(dateFormat, "dd/mm/yyyy");
+    format_set_num_format(dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
+
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const Worksheet& sheet = *sheets[i];
+        lxw_worksheet* ws = workbook_add_worksheet(handle.workbook, sheet.name().toUtf8().constData());
+        if (!ws)
+            failWrite(path, QStringLiteral("Invalid worksheet name \"%1\".").arg(sheet.name()));
+        writeSheet(ws, sheet, static_cast<int>(i), dateFormat, dateTimeFormat, path);
+    }
+    check(handle.close(), path);
+}
+
+// A new file gets the permissions any new file of this process gets; a replaced
+// one keeps its own.
+void setFinalPermissions(const QString& tempPath, const QString& targetPath)
+{
+    struct stat existing {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(targetPath).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(QFile::encodeName(tempPath).constData(), mode);
+}
+
+} // namespace
+
+double spreadsheetSerial(TDateTime value)
+{
+    return value >= 1 && value < 61 ? value - 1 : value;
+}
+
+// --- Worksheet ---
+
+void Worksheet::clear()
+{
+    m_rows.clear();
+    m_widths.clear();
+}
+
+Cell& Worksheet::at(int column, int row)
+{
+    if (column < 0 || row < 0)
+        throw Exception(QStringLiteral("Invalid cell (%1, %2)").arg(column).arg(row));
+    if (static_cast<size_t>(row) >= m_rows.size())
+        m_rows.resize(static_cast<size_t>(row) + 1);
+    std::vector<Cell>& cells = m_rows[static_cast<size_t>(row)];
+    if (static_cast<size_t>(column) >= cells.size())
+        cells.resize(static_cast<size_t>(column) + 1);
+    return cells[static_cast<size_t>(column)];
+}
+
+void Worksheet::setNumber(int column, int row, double value)
+{
+    Cell& cell = at(column, row);
+    cell.kind = Cell::Kind::Number;
+    cell.number = value;
+    cell.text.clear();
+}
+
+void Worksheet::setInteger(int column, int row, qint64 value)
+{
+    setNumber(column, row, static_cast<double>(value));
+}
+
+void Worksheet::setDateTime(int column, int row, TDateTime value)
+{
+    Cell& cell = at(column, row);
+    cell.kind = value == std::floor(value) ? Cell::Kind::Date : Cell::Kind::DateTime;
+    cell.number = spreadsheetSerial(value);
+    cell.text.clear();
+}
+
+void Worksheet::setText(int column, int row, const QString& value)
+{
+    Cell& cell = at(column, row);
+    cell.kind = value.isEmpty() ? Cell::Kind::Empty : Cell::Kind::Text;
+    cell.number = 0;
+    cell.text = value;
+}
+
+const Cell& Worksheet::cell(int column, int row) const
+{
+    if (row < 0 || column < 0 || static_cast<size_t>(row) >= m_rows.size())
+        return emptyCell();
+    const std::vector<Cell>& cells = m_rows[static_cast<size_t>(row)];
+    return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)] : emptyCell();
+}
+
+int Worksheet::columnCount(int row) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size())
+        return 0;
+    return static_cast<int>(m_rows[static_cast<size_t>(row)].size());
+}
+
+double Worksheet::columnWidth(int column) const
+{
+    if (column < 0 || static_cast<size_t>(column) >= m_widths.size() || m_widths[static_cast<size_t>(column)] <= 0)
+        return kDefaultColumnWidth;
+    return m_widths[static_cast<size_t>(column)];
+}
+
+void Worksheet::setColumnWidth(int column, double width)
+{
+    if (column < 0)
+        throw Exception(QStringLiteral("Invalid column %1").arg(column));
+    if (static_cast<size_t>(column) >= m_widths.size())
+        m_widths.resize(static_cast<size_t>(column) + 1, 0.0);
+    m_widths[static_cast<size_t>(column)] = width;
+}
+
+// --- XlsxWriter ---
+
+XlsxWriter::XlsxWriter()
+{
+    m_sheets.push_back(std::make_unique<Worksheet>(QStringLiteral("Planilha1")));
+}
+
+XlsxWriter::~XlsxWriter() = default;
+
+Worksheet& XlsxWriter::sheet(int index)
+{
+    return const_cast<Worksheet&>(static_cast<const XlsxWriter&>(*this).sheet(index));
+}
+
+const Worksheet& XlsxWriter::sheet(int index) const
+{
+    if (index < 0 || index >= sheetCount())
+        throw Exception(QStringLiteral("Worksheet index %1 out of range").arg(index));
+    return *m_sheets[static_cast<size_t>(index)];
+}
+
+Worksheet& XlsxWriter::addSheet()
+{
+    const auto inUse = [this](const QString& name) {
+        for (const auto& s : m_sheets)
+            if (s->name().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    int n = sheetCount() + 1;
+    QString name = QStringLiteral("Planilha%1").arg(n);
+    while (inUse(name))
+        name = QStringLiteral("Planilha%1").arg(++n);
+    m_sheets.push_back(std::make_unique<Worksheet>(name));
+    return *m_sheets.back();
+}
+
+void XlsxWriter::save() const
+{
+    saveAs(m_fileName);
+}
+
+void XlsxWriter::saveAs(const QString& path) const
+{
+    if (path.isEmpty())
+        throw Exception(QStringLiteral("Cannot create file \"\". No file name."));
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nativePath(path), temp.errorString()));
+    temp.close(); // the file library opens it again by name
+
+    writeWorkbook(m_sheets, temp.fileName());
+    setFinalPermissions(temp.fileName(), target.absoluteFilePath());
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
+        failWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+    temp.setAutoRemove(false); // it has become the target
+}
+
+testhooks::RowHook testhooks::setRowHook(RowHook hook)
+{
+    RowHook previous = std::move(rowHook());
+    rowHook() = std::move(hook);
+    return previous;
+}
+
+} // namespace velka::xlsx

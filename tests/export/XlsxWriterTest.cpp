@@ -1,0 +1,208 @@
+// The spreadsheet writer: what a saved workbook holds when read back, and how a
+// save replaces the target only once the file is complete.
+#include "XlsxReader.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/xlsx/XlsxWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace velka;
+using namespace velka::xlsx;
+using velka::xlsx::test::ReadCell;
+using velka::xlsx::test::readWorkbook;
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QStringList folderEntries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+mode_t fileMode(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+struct ScopedRowHook {
+    explicit ScopedRowHook(testhooks::RowHook hook) : previous(testhooks::setRowHook(std::move(hook))) {}
+    ~ScopedRowHook() { testhooks::setRowHook(std::move(previous)); }
+    testhooks::RowHook previous;
+};
+
+} // namespace
+
+TEST(XlsxWriter, SavedWorkbookReadsBackWithTypesFormatsAndWidths)
+{
+    QTemporaryDir dir;
+    XlsxWriter writer;
+    Worksheet& sheet = writer.sheet(0);
+    sheet.setName(QStringLiteral("Relatório"));
+    sheet.setNumber(0, 0, 1234.5);
+    sheet.setInteger(1, 0, -42);
+    sheet.setDateTime(2, 0, 45306.0);    // 15/01/2024
+    sheet.setDateTime(3, 0, 45306.5625); // 15/01/2024 13:30
+    sheet.setText(4, 0, QStringLiteral("Ação <&> \"x\""));
+    sheet.setText(5, 0, QString());      // stays empty
+    sheet.setText(0, 2, QStringLiteral("after an empty row"));
+    sheet.setNumber(1, 2, 1);
+    sheet.setText(1, 2, QStringLiteral("overwritten"));
+    sheet.setColumnWidth(4, 20);
+    Worksheet& second = writer.addSheet();
+    second.setNumber(0, 0, 7);
+    writer.addSheet();
+
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    writer.saveAs(path);
+
+    const auto book = readWorkbook(path);
+    EXPECT_EQ(book.sheetNames(), (QStringList{QStringLiteral("Relatório"), QStringLiteral("Planilha2"), QStringLiteral("Planilha3")}));
+    const auto& s = book.sheets[0];
+
+    struct Expect {
+        const char* ref;
+        ReadCell::Type type;
+        double number;
+        QString text;
+        QString format;
+    };
+    const Expect expected[] = {
+        {"A1", ReadCell::Type::Number, 1234.5, {}, QStringLiteral("General")},
+        {"B1", ReadCell::Type::Number, -42, {}, QStringLiteral("General")},
+        {"C1", ReadCell::Type::Number, 45306.0, {}, QStringLiteral("dd/mm/yyyy")},
+        {"D1", ReadCell::Type::Number, 45306.5625, {}, QStringLiteral("dd/mm/yyyy hh:mm:ss")},
+        {"E1", ReadCell::Type::Text, 0, QStringLiteral("Ação <&> \"x\""), QStringLiteral("General")},
+        {"A3", ReadCell::Type::Text, 0, QStringLiteral("after an empty row"), QStringLiteral("General")},
+        {"B3", ReadCell::Type::Text, 0, QStringLiteral("overwritten"), QStringLiteral("General")},
+    };
+    for (const Expect& e : expected) {
+        const ReadCell& cell = s.at(QString::fromLatin1(e.ref));
+        EXPECT_EQ(cell.type, e.type) << e.ref;
+        EXPECT_DOUBLE_EQ(cell.number, e.number) << e.ref;
+        EXPECT_EQ(cell.text, e.text) << e.ref;
+        EXPECT_EQ(cell.format, e.format) << e.ref;
+    }
+    EXPECT_FALSE(s.has(QStringLiteral("F1")));
+    EXPECT_EQ(s.cells.size(), std::size(expected));
+    EXPECT_EQ(s.lastRow, 3);
+    ASSERT_TRUE(s.columnWidths.contains(4));
+    EXPECT_NEAR(s.columnWidths[4], 20, 1.0);
+    EXPECT_EQ(s.columnWidths.size(), 1);
+
+    EXPECT_DOUBLE_EQ(book.sheets[1].at(QStringLiteral("A1")).number, 7);
+    EXPECT_TRUE(book.sheets[2].cells.isEmpty());
+}
+
+TEST(XlsxWriter, SerialDayNumbersSkipTheSpreadsheetsFictitiousLeapDay)
+{
+    struct Case {
+        double value;
+        double serial;
+    };
+    const Case cases[] = {
+        {0, 0},          // the null date
+        {2, 1},          // 01/01/1900
+        {60, 59},        // 28/02/1900
+        {61, 61},        // 01/03/1900: both count alike from here
+        {45306.5, 45306.5},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(spreadsheetSerial(c.value), c.serial) << c.value;
+}
+
+TEST(XlsxWriter, SaveReplacesTheTargetAndLeavesNothingElseBehind)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(QStringLiteral("novo.xlsx"));
+    const QString existing = dir.filePath(QStringLiteral("velho.xlsx"));
+    writeFile(existing, "not a workbook");
+    ::chmod(QFile::encodeName(existing).constData(), 0640);
+
+    XlsxWriter writer;
+    writer.sheet(0).setText(0, 0, QStringLiteral("conteúdo"));
+    writer.saveAs(fresh);
+    writer.setFileName(existing);
+    writer.save();
+
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("novo.xlsx"), QStringLiteral("velho.xlsx")}));
+    EXPECT_EQ(readWorkbook(existing).sheets[0].at(QStringLiteral("A1")).text, QStringLiteral("conteúdo"));
+    EXPECT_EQ(fileMode(existing), 0640u) << "a replaced file keeps its permissions";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fileMode(fresh), 0666u & ~mask) << "a new file gets the usual permissions, not the temporary file's";
+}
+
+TEST(XlsxWriter, FailedSaveKeepsTheEarlierFileAndRemovesItsTemporaryFile)
+{
+    struct Case {
+        const char* name;
+        QString fileName;                 // relative to the folder
+        std::function<void(XlsxWriter&)> setUp;
+        testhooks::RowHook hook;
+    };
+    const Case cases[] = {
+        {"fails part-way through the rows", QStringLiteral("r.xlsx"), {},
+         [](int sheet, int row) {
+             if (sheet == 0 && row == 2)
+                 throw Exception(QStringLiteral("disk full"));
+         }},
+        {"fails on the second worksheet", QStringLiteral("r.xlsx"), [](XlsxWriter& w) { w.addSheet().setNumber(0, 0, 1); },
+         [](int sheet, int) {
+             if (sheet == 1)
+                 throw Exception(QStringLiteral("disk full"));
+         }},
+        {"invalid worksheet name", QStringLiteral("r.xlsx"), [](XlsxWriter& w) { w.sheet(0).setName(QStringLiteral("a[b]")); }, {}},
+        {"folder that does not exist", QStringLiteral("missing/r.xlsx"), {}, {}},
+        {"target is a folder", QStringLiteral("sub"), {}, {}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("sub"));
+        const QByteArray earlier = "the earlier file";
+        writeFile(dir.filePath(QStringLiteral("r.xlsx")), earlier);
+        const QStringList before = folderEntries(dir.path());
+
+        XlsxWriter writer;
+        for (int r = 0; r < 5; ++r)
+            writer.sheet(0).setNumber(0, r, r);
+        if (c.setUp)
+            c.setUp(writer);
+        ScopedRowHook hook(c.hook);
+        EXPECT_THROW(writer.saveAs(dir.filePath(c.fileName)), Exception) << c.name;
+        EXPECT_EQ(contents(dir.filePath(QStringLiteral("r.xlsx"))), earlier) << c.name;
+        EXPECT_EQ(folderEntries(dir.path()), before) << c.name;
+        EXPECT_TRUE(folderEntries(dir.filePath(QStringLiteral("sub"))).isEmpty()) << c.name;
+    }
+}
+
+TEST(XlsxWriter, SheetNamesStayUniqueAndIndexesAreChecked)
+{
+    XlsxWriter writer;
+    writer.sheet(0).setName(QStringLiteral("planilha2"));
+    EXPECT_EQ(writer.addSheet().name(), QStringLiteral("Planilha3"));
+    EXPECT_EQ(writer.sheetCount(), 2);
+    EXPECT_THROW(writer.sheet(2), Exception);
+    EXPECT_THROW(writer.sheet(-1), Exception);
+    EXPECT_THROW(writer.sheet(0).setNumber(-1, 0, 1), Exception);
+}
