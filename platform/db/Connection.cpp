@@ -172,7 +172,6 @@ public:
                 break;
             }
             default:
-                out[i] = QVariant();
                 break;
             }
         }
@@ -382,7 +381,7 @@ public:
                 v = dateTimeToDbText(v.toDateTime());
             else if (v.typeId() == QMetaType::QDate)
                 v = dateTimeToDbText(QDateTime(v.toDate(), QTime(0, 0)));
-            out[i] = v;
+            out[i] = std::move(v);
         }
         Engine::instance().counters().rowsFetched++;
         return true;

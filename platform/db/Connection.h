@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 struct sqlite3;
 
@@ -38,7 +39,7 @@ public:
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
     virtual QByteArray declaredType(int column) const = 0;
-    // Reads the next row into out[0..columnCount); false at the end.
+    // Reads the next row into out[0..columnCount) (null variants on entry); false at the end.
     virtual bool fetch(QVariant* out) = 0;
     // Ends the current run (releasing the database's cursor), keeps the compiled form.
     virtual void finish() = 0;

@@ -2,9 +2,13 @@
 // The contract between the database engine and an embedded (SQLite) database
 // that stands in for the ERP's Oracle database.
 //
-// The engine opens a Qt SQL "QSQLITE" connection, takes its sqlite3 handle and
-// asks the registered driver to prepare it: attach the schema files, check the
-// login, register the package routines as SQLite application-defined functions.
+// The engine opens a Qt SQL "QSQLITE" connection on an in-memory main database,
+// takes its sqlite3 handle and asks the registered driver to prepare it: attach
+// the schema files, check the login, register the package routines as SQLite
+// application-defined functions. Before open() the engine has already turned
+// off SQLite's double-quoted-string fallback and registered its own Oracle
+// built-ins ("ora_*"); after open() it creates the DUAL view (TEMP, unless the
+// driver made one).
 // The dialect adapter then asks the session which Oracle names are routines, so
 // that `VELKA_FIN.VALOR_INDICE(...)` or a procedure call inside BEGIN ... END;
 // reaches the C++ implementation.
@@ -64,7 +68,8 @@ public:
 };
 
 // The driver is registered once per process by the embedded database's module
-// (erp/), under a driver name ("ORACLE" for the ERP database).
+// (erp/), under a driver name ("ORACLE" for the ERP database), compared without
+// regard to case. Registering nullptr removes a driver.
 void registerEmbeddedDriver(const QString& driverName, std::shared_ptr<EmbeddedDriver> driver);
 std::shared_ptr<EmbeddedDriver> embeddedDriver(const QString& driverName);
 

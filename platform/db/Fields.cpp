@@ -28,27 +28,55 @@ QString dateTimeToDbText(const QDateTime& value)
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+bool parseDbDateTime(QStringView text, QDate& date, QTime& time)
+{
+    // Hand-written: Qt's format parser costs microseconds per value and rows hold many dates.
+    QStringView t = text.trimmed();
+    auto digits = [&](qsizetype pos, int count, int& out) {
+        if (pos + count > t.size())
+            return false;
+        int v = 0;
+        for (int i = 0; i < count; ++i) {
+            const char16_t c = t[pos + i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        out = v;
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d))
+        return false;
+    if (t.size() > 10) {
+        if ((t[10] != u' ' && t[10] != u'T') || t.size() < 16 || t[13] != u':' || !digits(11, 2, h) || !digits(14, 2, mi))
+            return false;
+        if (t.size() > 16) {
+            if (t.size() < 19 || t[16] != u':' || !digits(17, 2, sec))
+                return false;
+            if (t.size() > 19) {
+                if (t[19] != u'.' || t.size() < 21)
+                    return false;
+                int frac = 0;
+                const int n = static_cast<int>(std::min<qsizetype>(3, t.size() - 20));
+                if (!digits(20, n, frac))
+                    return false;
+                ms = n == 1 ? frac * 100 : (n == 2 ? frac * 10 : frac);
+            }
+        }
+    }
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, sec, ms);
+    return date.isValid() && time.isValid();
+}
+
 QDateTime dateTimeFromDbText(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
+    QDate d;
+    QTime t;
+    if (!parseDbDateTime(text, d, t))
         return {};
-    const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        return {};
-    if (t.size() == 10)
-        return QDateTime(d, QTime(0, 0));
-    if (t[10] != QLatin1Char(' ') && t[10] != QLatin1Char('T'))
-        return {};
-    const QString timePart = t.mid(11);
-    QTime tm = QTime::fromString(timePart, QStringLiteral("HH:mm:ss"));
-    if (!tm.isValid())
-        tm = QTime::fromString(timePart, QStringLiteral("HH:mm"));
-    if (!tm.isValid())
-        tm = QTime::fromString(timePart.left(12), QStringLiteral("HH:mm:ss.zzz"));
-    if (!tm.isValid())
-        return {};
-    return QDateTime(d, tm);
+    return QDateTime(d, t);
 }
 
 namespace fieldvalue {
@@ -60,12 +88,18 @@ bool isNull(const QVariant& v)
 
 namespace {
 
-QString dateTimeDisplay(const QDateTime& dt)
+QString dateTimeDisplay(const QDate& d, const QTime& t)
 {
-    QString s = velka::dateToStr(dt.date());
-    if (dt.time() != QTime(0, 0))
-        s += QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    QString s = velka::dateToStr(d);
+    if (t != QTime(0, 0))
+        s += QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss"));
     return s;
+}
+
+// TDateTime of a date and time without going through a (time-zone aware) QDateTime.
+double dateTimeValue(const QDate& d, const QTime& t)
+{
+    return velka::toDateTimeValue(d) + static_cast<double>(t.msecsSinceStartOfDay()) / 86400000.0;
 }
 
 double parseNumber(const QString& text, bool* ok)
@@ -97,9 +131,10 @@ QString asString(const QVariant& v, FieldType type)
     }
     const QString s = v.toString();
     if (type == FieldType::Date || type == FieldType::DateTime) {
-        const QDateTime dt = dateTimeFromDbText(s);
-        if (dt.isValid())
-            return type == FieldType::Date ? velka::dateToStr(dt.date()) : dateTimeDisplay(dt);
+        QDate d;
+        QTime t;
+        if (parseDbDateTime(s, d, t))
+            return type == FieldType::Date ? velka::dateToStr(d) : dateTimeDisplay(d, t);
     }
     return s;
 }
@@ -117,9 +152,10 @@ double asFloat(const QVariant& v, FieldType type, const QString& fieldName)
     }
     const QString s = v.toString();
     if (type == FieldType::Date || type == FieldType::DateTime) {
-        const QDateTime dt = dateTimeFromDbText(s);
-        if (dt.isValid())
-            return velka::toDateTimeValue(dt);
+        QDate d;
+        QTime t;
+        if (parseDbDateTime(s, d, t))
+            return dateTimeValue(d, type == FieldType::Date ? QTime(0, 0) : t);
     }
     bool ok = false;
     const double d = parseNumber(s, &ok);
@@ -174,6 +210,20 @@ QDateTime asDateTime(const QVariant& v, FieldType type, const QString& fieldName
     if (type == FieldType::Date)
         dt.setTime(QTime(0, 0));
     return dt;
+}
+
+velka::TDateTime asDateTimeValue(const QVariant& v, FieldType type, const QString& fieldName)
+{
+    if (v.isNull())
+        return 0.0;
+    if (v.typeId() == QMetaType::QString) {
+        QDate d;
+        QTime t;
+        if (parseDbDateTime(v.toString(), d, t))
+            return dateTimeValue(d, type == FieldType::Date ? QTime(0, 0) : t);
+    }
+    const QDateTime dt = asDateTime(v, type, fieldName);
+    return dt.isValid() ? velka::toDateTimeValue(dt) : 0.0;
 }
 
 QVariant asVariant(const QVariant& v, FieldType type)
@@ -237,7 +287,7 @@ TField::TField(TQuery* query, int index, QString name, FieldType type, QByteArra
 {
 }
 
-QVariant TField::raw() const
+const QVariant& TField::raw() const
 {
     return m_query->currentValue(m_index);
 }
@@ -257,8 +307,7 @@ QString TField::DisplayText() const { return fieldvalue::displayText(raw(), m_ty
 
 velka::TDateTime TField::AsDateTime() const
 {
-    const QDateTime dt = asQDateTime();
-    return dt.isValid() ? velka::toDateTimeValue(dt) : 0.0;
+    return fieldvalue::asDateTimeValue(raw(), m_type, m_name);
 }
 
 QByteArray TField::AsBytes() const

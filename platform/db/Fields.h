@@ -22,6 +22,8 @@ QString dateTimeToDbText(const QDateTime& value);
 // Parses 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM' or 'YYYY-MM-DD HH:MM:SS' (a 'T' may
 // stand for the blank); an invalid QDateTime when the text is not such a date.
 QDateTime dateTimeFromDbText(const QString& text);
+// The same into a date and a time of day, without building a QDateTime (fast path).
+bool parseDbDateTime(QStringView text, QDate& date, QTime& time);
 
 class TField {
 public:
@@ -60,7 +62,7 @@ public:
 
 private:
     friend class TQuery;
-    QVariant raw() const;
+    const QVariant& raw() const;
     void write(const QVariant& value);
 
     TQuery* m_query;
@@ -79,6 +81,8 @@ QString asString(const QVariant& v, FieldType type);
 double asFloat(const QVariant& v, FieldType type, const QString& fieldName);
 qint64 asInteger(const QVariant& v, FieldType type, const QString& fieldName);
 QDateTime asDateTime(const QVariant& v, FieldType type, const QString& fieldName);
+// Days and fraction (0 for null).
+velka::TDateTime asDateTimeValue(const QVariant& v, FieldType type, const QString& fieldName);
 QVariant asVariant(const QVariant& v, FieldType type);
 QString displayText(const QVariant& v, FieldType type);
 // A value given by the program, stored the way the database would have delivered it.

@@ -252,8 +252,7 @@ void TQuery::Open()
         throw EDatabaseError(QStringLiteral("Error creating cursor handle: the statement returns no rows"));
     }
     m_columnCount = m_statement->columnCount();
-    m_cells.clear();
-    m_rowCount = 0;
+    m_rows.reset(m_columnCount);
     m_fetchedAll = false;
     m_state = DataSetState::Browse;
     try {
@@ -264,10 +263,10 @@ void TQuery::Open()
         throw;
     }
     m_bof = true;
-    m_eof = m_rowCount == 0;
-    m_current = m_rowCount > 0 ? 0 : -1;
+    m_eof = m_rows.rows() == 0;
+    m_current = m_rows.rows() > 0 ? 0 : -1;
     emit opened();
-    if (m_rowCount > 0)
+    if (m_rows.rows() > 0)
         emit rowsFetched(0, 0);
     if (AfterOpen)
         AfterOpen(*this);
@@ -306,11 +305,9 @@ void TQuery::closeCursor()
     if (m_statement)
         m_statement->finish();
     m_fields.clear();
-    m_cells.clear();
-    m_cells.shrink_to_fit();
+    m_rows.reset(0);
     m_editRow.clear();
     m_columnCount = 0;
-    m_rowCount = 0;
     m_current = -1;
     m_eof = m_bof = true;
     m_fetchedAll = true;
@@ -328,11 +325,14 @@ void TQuery::setActive(bool active)
 void TQuery::buildFields()
 {
     m_fields.clear();
+    m_undecided = 0;
     for (int c = 0; c < m_columnCount; ++c) {
         const QByteArray declared = m_statement->declaredType(c);
         FieldType type = typeFromDeclared(declared);
-        if (type == FieldType::Unknown && m_rowCount > 0 && !m_cells[static_cast<size_t>(c)].isNull())
-            type = typeFromValue(m_cells[static_cast<size_t>(c)]);
+        if (type == FieldType::Unknown && m_rows.rows() > 0 && !m_rows.row(0)[c].isNull())
+            type = typeFromValue(m_rows.row(0)[c]);
+        if (type == FieldType::Unknown)
+            ++m_undecided;
         m_fields.push_back(std::make_unique<TField>(this, c, m_statement->columnName(c), type, declared));
     }
 }
@@ -341,28 +341,30 @@ bool TQuery::fetchOne()
 {
     if (m_fetchedAll || !m_statement)
         return false;
-    const size_t base = static_cast<size_t>(m_rowCount) * static_cast<size_t>(m_columnCount);
-    m_cells.resize(base + static_cast<size_t>(m_columnCount));
+    QVariant* row = m_rows.appendRow();
     bool got = false;
     try {
-        got = m_statement->fetch(m_cells.data() + base);
+        got = m_statement->fetch(row);
     } catch (...) {
-        m_cells.resize(base);
+        m_rows.dropLastRow();
         m_fetchedAll = true;
         throw;
     }
     if (!got) {
-        m_cells.resize(base);
+        m_rows.dropLastRow();
         m_fetchedAll = true;
         return false;
     }
-    ++m_rowCount;
     // Columns without a declared type take the kind of their first non-null value.
+    if (m_undecided == 0)
+        return true;
     for (auto& f : m_fields) {
         if (f->m_type == FieldType::Unknown) {
-            const QVariant& v = m_cells[base + static_cast<size_t>(f->m_index)];
-            if (!v.isNull())
+            const QVariant& v = row[f->m_index];
+            if (!v.isNull()) {
                 f->m_type = typeFromValue(v);
+                --m_undecided;
+            }
         }
     }
     return true;
@@ -370,18 +372,18 @@ bool TQuery::fetchOne()
 
 int TQuery::fetchMore(int count)
 {
-    const int first = m_rowCount;
+    const int first = m_rows.rows();
     int got = 0;
     while (got < count && fetchOne())
         ++got;
     if (got > 0)
-        emit rowsFetched(first, m_rowCount - 1);
+        emit rowsFetched(first, m_rows.rows() - 1);
     return got;
 }
 
 int TQuery::fetchedRowCount() const
 {
-    return m_rowCount;
+    return m_rows.rows();
 }
 
 void TQuery::checkActive() const
@@ -411,8 +413,8 @@ void TQuery::First()
 {
     checkBrowse();
     m_bof = true;
-    m_eof = m_rowCount == 0;
-    if (m_rowCount > 0)
+    m_eof = m_rows.rows() == 0;
+    if (m_rows.rows() > 0)
         moveTo(0);
 }
 
@@ -421,7 +423,7 @@ void TQuery::Next()
     checkBrowse();
     if (m_eof)
         return;
-    if (m_current + 1 < m_rowCount || fetchMore(1) == 1) {
+    if (m_current + 1 < m_rows.rows() || fetchMore(1) == 1) {
         moveTo(m_current + 1);
         m_bof = false;
     } else {
@@ -447,9 +449,9 @@ void TQuery::Last()
     while (fetchMore(1024) > 0) {
     }
     m_eof = true;
-    m_bof = m_rowCount <= 1;
-    if (m_rowCount > 0)
-        moveTo(m_rowCount - 1);
+    m_bof = m_rows.rows() <= 1;
+    if (m_rows.rows() > 0)
+        moveTo(m_rows.rows() - 1);
 }
 
 int TQuery::MoveBy(int distance)
@@ -476,7 +478,7 @@ int TQuery::MoveBy(int distance)
 
 bool TQuery::IsEmpty() const
 {
-    return !Active() || m_rowCount == 0;
+    return !Active() || m_rows.rows() == 0;
 }
 
 int TQuery::RecordCount()
@@ -484,15 +486,15 @@ int TQuery::RecordCount()
     checkActive();
     while (fetchMore(1024) > 0) {
     }
-    return m_rowCount;
+    return m_rows.rows();
 }
 
 void TQuery::setRecNo(int recNo)
 {
     checkBrowse();
-    while (recNo > m_rowCount && fetchMore(1) == 1) {
+    while (recNo > m_rows.rows() && fetchMore(1) == 1) {
     }
-    if (recNo < 1 || recNo > m_rowCount)
+    if (recNo < 1 || recNo > m_rows.rows())
         return;
     moveTo(recNo - 1);
     m_bof = false;
@@ -543,7 +545,7 @@ bool TQuery::Locate(const QString& fieldNames, const QVariant& values, LocateOpt
     for (const QString& n : names)
         fields.push_back(&FieldByName(n.trimmed()));
     for (int row = 0;; ++row) {
-        if (row >= m_rowCount && fetchMore(1) == 0)
+        if (row >= m_rows.rows() && fetchMore(1) == 0)
             return false;
         bool all = true;
         for (size_t i = 0; i < fields.size() && all; ++i)
@@ -594,25 +596,26 @@ QStringList TQuery::fieldNames() const
 
 const QVariant& TQuery::cell(int row, int column) const
 {
-    return m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_columnCount) + static_cast<size_t>(column)];
+    return m_rows.row(row)[column];
 }
 
 QVariant TQuery::value(int row, int column) const
 {
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
+    if (row < 0 || row >= m_rows.rows() || column < 0 || column >= m_columnCount)
         return QVariant();
     if (m_state == DataSetState::Edit && row == m_current)
         return m_editRow[static_cast<size_t>(column)];
     return cell(row, column);
 }
 
-QVariant TQuery::currentValue(int column) const
+const QVariant& TQuery::currentValue(int column) const
 {
+    static const QVariant null;
     checkActive();
     if (m_state == DataSetState::Edit)
         return m_editRow[static_cast<size_t>(column)];
     if (m_current < 0)
-        return QVariant();
+        return null;
     return cell(m_current, column);
 }
 
@@ -634,8 +637,8 @@ void TQuery::Edit()
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     if (m_current < 0)
         throw EDatabaseError(QStringLiteral("Cannot edit an empty dataset"));
-    m_editRow.assign(m_cells.begin() + static_cast<qsizetype>(m_current) * m_columnCount,
-        m_cells.begin() + static_cast<qsizetype>(m_current + 1) * m_columnCount);
+    const QVariant* current = m_rows.row(m_current);
+    m_editRow.assign(current, current + m_columnCount);
     m_state = DataSetState::Edit;
 }
 
@@ -643,7 +646,7 @@ void TQuery::Post()
 {
     if (m_state != DataSetState::Edit)
         return;
-    std::copy(m_editRow.begin(), m_editRow.end(), m_cells.begin() + static_cast<qsizetype>(m_current) * m_columnCount);
+    std::copy(m_editRow.begin(), m_editRow.end(), m_rows.row(m_current));
     m_editRow.clear();
     m_state = DataSetState::Browse;
     emit rowChanged(m_current);
@@ -671,11 +674,11 @@ void TQuery::setValue(int row, int column, const QVariant& value)
     checkActive();
     if (!m_cachedUpdates)
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columnCount)
+    if (row < 0 || row >= m_rows.rows() || column < 0 || column >= m_columnCount)
         throw EDatabaseError(QStringLiteral("Row %1, column %2 out of bounds").arg(row).arg(column));
     const TField& f = *m_fields[static_cast<size_t>(column)];
     const QVariant stored = fieldvalue::normalize(value, f.DataType(), f.FieldName());
-    m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_columnCount) + static_cast<size_t>(column)] = stored;
+    m_rows.row(row)[column] = stored;
     if (m_state == DataSetState::Edit && row == m_current)
         m_editRow[static_cast<size_t>(column)] = stored;
     emit rowChanged(row);

@@ -8,6 +8,7 @@
 // parameter list; parameters whose names remain keep their values.
 #include "platform/db/Fields.h"
 #include "platform/db/Params.h"
+#include "platform/db/RowStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -154,7 +155,7 @@ private:
     void checkBrowse();
     void moveTo(int row);
     const QVariant& cell(int row, int column) const;
-    QVariant currentValue(int column) const;
+    const QVariant& currentValue(int column) const;
     void writeCurrent(int column, const QVariant& value);
     void detachFromDatabase();
 
@@ -170,9 +171,9 @@ private:
     DataSetState m_state = DataSetState::Inactive;
     bool m_cachedUpdates = false;
     int m_columnCount = 0;
-    std::vector<QVariant> m_cells; // fetched rows, row-major
+    int m_undecided = 0; // fields whose type waits for a non-null value
+    RowStore m_rows; // fetched rows
     std::vector<QVariant> m_editRow;
-    int m_rowCount = 0;
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
