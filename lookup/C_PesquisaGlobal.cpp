@@ -1,0 +1,195 @@
+#include "lookup/C_PesquisaGlobal.h"
+
+#include "forms/C_Global_Form5.h"
+#include "lookup/OrdenarPorColuna.h"
+#include "lookup/Predicado.h"
+#include "lookup/QueryCloser.h"
+#include "platform/db/QueryTableModel.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Application.h"
+
+#include "ui_C_PesquisaGlobal.h"
+
+#include <QCursor> // Cursor.h needs the full QCursor type
+#include "platform/ui/Cursor.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace velka::lookup {
+
+TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
+    : LookupDialog(parent)
+    , m_ui(std::make_unique<Ui::TF_PesquisaGlobal>())
+{
+    m_ui->setupUi(this);
+    Panel_ToolBar = m_ui->Panel_ToolBar;
+    B_OK = m_ui->B_OK;
+    B_Cancela = m_ui->B_Cancela;
+    B_Tabela = m_ui->B_Tabela;
+    Panel1 = m_ui->Panel1;
+    Label1 = m_ui->Label1;
+    RadioButton1 = m_ui->RadioButton1;
+    RadioButton2 = m_ui->RadioButton2;
+    RadioButton3 = m_ui->RadioButton3;
+    Word_Search = m_ui->Word_Search;
+    B_Pesquisa = m_ui->B_Pesquisa;
+    DBGrid1 = m_ui->DBGrid1;
+    Pesquisar1 = m_ui->Pesquisar1;
+    OK1 = m_ui->OK1;
+    Cancela1 = m_ui->Cancela1;
+    Pesquisar2 = m_ui->Pesquisar2;
+    for (QToolButton* button : {B_OK, B_Cancela, B_Tabela})
+        forms::styleCommandButton(button);
+
+    Query = new db::TQuery(this); // child of the window
+    Query->setObjectName(QStringLiteral("Query"));
+    Query->setDatabaseName(QStringLiteral("Data_Base"));
+    m_model = new db::QueryTableModel(Query, this); // child of the window
+    DBGrid1->setModel(m_model);
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    DBGrid1->horizontalHeader()->setHighlightSections(true);
+    linkGridCursor(DBGrid1, Query);
+
+    PopupMenu1 = new QMenu(this); // child of the window
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(Pesquisar1);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(OK1);
+    PopupMenu1->addAction(Cancela1);
+    setPopupMenu(DBGrid1, PopupMenu1);
+    PopupMenu2 = new QMenu(this); // child of the window
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(Pesquisar2);
+    setPopupMenu(Panel1, PopupMenu2);
+
+    connectGuarded(B_OK, &QToolButton::clicked, this, [this](auto&&...) { B_OKClick(B_OK); });
+    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](auto&&...) { B_CancelaClick(B_Cancela); });
+    connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this](auto&&...) { B_PesquisaClick(B_Pesquisa); });
+    connectGuarded(Pesquisar1, &QAction::triggered, this, [this](auto&&...) { Pesquisar1Click(Pesquisar1); });
+    connectGuarded(Pesquisar2, &QAction::triggered, this, [this](auto&&...) { Pesquisar2Click(Pesquisar2); });
+    connectGuarded(OK1, &QAction::triggered, this, [this](auto&&...) { OK1Click(OK1); });
+    connectGuarded(Cancela1, &QAction::triggered, this, [this](auto&&...) { Cancela1Click(Cancela1); });
+    connectGuarded(DBGrid1, &QTableView::doubleClicked, this, [this](auto&&...) { DBGrid1DblClick(DBGrid1); });
+    connectGuarded(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                   [this](int section) { DBGrid1TitleClick(section); });
+    watchKeys();
+}
+
+TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
+
+QVariant TF_PesquisaGlobal::Open()
+{
+    const QueryCloser closer(*Query);
+    if (exec() != QDialog::Accepted)
+        return QVariant();
+    const QVariant result = Query->Fields(ResultField - 1).AsVariant();
+    QVariantList row;
+    row.reserve(Query->FieldCount());
+    for (int i = 0; i < Query->FieldCount(); ++i)
+        row << Query->Fields(i).AsVariant();
+    Results = row;
+    return result;
+}
+
+QVariant TF_PesquisaGlobal::GetResults(int index) const
+{
+    return Results.value(index - 1);
+}
+
+QString TF_PesquisaGlobal::wordSearchValue(const QString& word) const
+{
+    const QString value = trimBlanks(word.toUpper());
+    const QString percent = QStringLiteral("%");
+    if (RadioButton2->isChecked())
+        return value + percent;
+    if (RadioButton3->isChecked())
+        return percent + value;
+    return percent + value + percent;
+}
+
+void TF_PesquisaGlobal::bindWordSearch()
+{
+    Query->ParamByName(QStringLiteral("WordSearch")).setAsString(wordSearchValue(Word_Search->text()));
+}
+
+void TF_PesquisaGlobal::FormShow(QObject*)
+{
+    Pesquisar1->setEnabled(WordSearch);
+    Word_Search->clear();
+    if (WordSearch) {
+        Panel1->show();
+        Word_Search->setFocus();
+        bindWordSearch();
+    } else {
+        Panel1->hide();
+    }
+    Query->Close();
+    Query->Open();
+}
+
+void TF_PesquisaGlobal::B_OKClick(QObject*)
+{
+    closeWith(QDialog::Accepted);
+}
+
+void TF_PesquisaGlobal::B_CancelaClick(QObject*)
+{
+    closeWith(QDialog::Rejected);
+}
+
+void TF_PesquisaGlobal::B_PesquisaClick(QObject*)
+{
+    const ui::ScopedHourglass hourglass;
+    bindWordSearch();
+    Query->Close();
+    Query->Open();
+}
+
+void TF_PesquisaGlobal::Pesquisar1Click(QObject*)
+{
+    B_PesquisaClick(B_Pesquisa);
+}
+
+void TF_PesquisaGlobal::Pesquisar2Click(QObject*)
+{
+    B_PesquisaClick(B_Pesquisa);
+    DBGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal::OK1Click(QObject*)
+{
+    B_OKClick(B_OK);
+}
+
+void TF_PesquisaGlobal::Cancela1Click(QObject*)
+{
+    B_CancelaClick(B_Cancela);
+}
+
+void TF_PesquisaGlobal::DBGrid1DblClick(QObject*)
+{
+    B_OKClick(B_OK);
+}
+
+void TF_PesquisaGlobal::DBGrid1TitleClick(int column)
+{
+    OrdenarPorColuna(*DBGrid1, column);
+}
+
+void TF_PesquisaGlobal::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_ui->retranslateUi(this);
+    LookupDialog::changeEvent(event);
+}
+
+} // namespace velka::lookup

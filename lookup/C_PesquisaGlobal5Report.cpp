@@ -1,0 +1,512 @@
+#include "lookup/C_PesquisaGlobal5Report.h"
+
+#include "forms/C_Global_Form5.h"
+#include "lookup/MarkGridModel.h"
+#include "lookup/Predicado.h"
+#include "lookup/QueryCloser.h"
+#include "platform/db/QueryTableModel.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include "ui_C_PesquisaGlobal5Report.h"
+
+#include <QCursor> // Cursor.h needs the full QCursor type
+#include "platform/ui/Cursor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace velka::lookup {
+
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
+
+namespace {
+
+// The grid: column 0 the mark, columns 1 to 9 the data, column 10 the hidden
+// copy of the flag column.
+constexpr int kLastDataColumn = 9;
+constexpr int kLastGridColumn = 10;
+
+const QColor kSelectedBrush(10, 36, 106);
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Restores a flag when the scope ends.
+class FlagReset {
+public:
+    FlagReset(bool& flag, bool during) : m_flag(flag), m_saved(std::exchange(flag, during)) {}
+    ~FlagReset() { m_flag = m_saved; }
+    FlagReset(const FlagReset&) = delete;
+    FlagReset& operator=(const FlagReset&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_saved;
+};
+
+} // namespace
+
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
+    : LookupDialog(parent)
+    , m_ui(std::make_unique<Ui::TF_PesquisaGlobal5Report>())
+{
+    m_ui->setupUi(this);
+    Panel_ToolBar = m_ui->Panel_ToolBar;
+    B_OK = m_ui->B_OK;
+    B_Cancela = m_ui->B_Cancela;
+    B_Localiza = m_ui->B_Localiza;
+    B_Tabela = m_ui->B_Tabela;
+    Panel1 = m_ui->Panel1;
+    ComboBox1 = m_ui->ComboBox1;
+    ComboBox2 = m_ui->ComboBox2;
+    Word_Search = m_ui->Word_Search;
+    RadioMaiuscula = m_ui->RadioMaiuscula;
+    RadioMinuscula = m_ui->RadioMinuscula;
+    RadioIdentico = m_ui->RadioIdentico;
+    pnlAtivo = m_ui->pnlAtivo;
+    chkAtivos = m_ui->chkAtivos;
+    chkInativos = m_ui->chkInativos;
+    cxGrid1 = m_ui->cxGrid1;
+    cxGrid1DBTableView1 = cxGrid1;
+    pnlMultiplasSelecao = m_ui->pnlMultiplasSelecao;
+    b_SelecionarTodos = m_ui->b_SelecionarTodos;
+    b_DesmarcarTodos = m_ui->b_DesmarcarTodos;
+    b_InverterSelecao = m_ui->b_InverterSelecao;
+    Pesquisar1 = m_ui->Pesquisar1;
+    OK1 = m_ui->OK1;
+    Cancela1 = m_ui->Cancela1;
+    Localizar1 = m_ui->Localizar1;
+    for (QToolButton* button : {B_OK, B_Cancela, B_Localiza, B_Tabela})
+        forms::styleCommandButton(button);
+
+    Query = new db::TQuery(this); // child of the window
+    Query->setObjectName(QStringLiteral("Query"));
+    Query->setDatabaseName(QStringLiteral("Data_Base"));
+    Query->setCachedUpdates(true);
+    Query->AfterOpen = [this](db::TQuery&) { applyGridColumns(); };
+    m_model = new db::QueryTableModel(Query, this); // child of the window
+    m_gridModel = new MarkGridModel(m_model, this); // child of the window
+    m_gridModel->setMarkWriter([this](int row, bool marked) {
+        Application::instance().guarded(cxGrid1, [&] { writeMark(row, marked ? 1 : 0); });
+    });
+    m_gridModel->setRowColour([this](int row) { return rowTextColour(row); });
+    cxGrid1->setModel(m_gridModel);
+    cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    linkGridCursor(cxGrid1, Query);
+    QColor selectedText;
+    QColor selectedBrush;
+    cxGrid1DBTableView1CustomDrawCell(cxGrid1, -1, true, selectedText, selectedBrush);
+    QPalette palette = cxGrid1->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, selectedBrush);
+        palette.setColor(group, QPalette::HighlightedText, selectedText);
+    }
+    cxGrid1->setPalette(palette);
+
+    PopupMenu1 = new QMenu(this); // child of the window
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(Pesquisar1);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(OK1);
+    PopupMenu1->addAction(Cancela1);
+    setPopupMenu(this, PopupMenu1);
+    PopupMenu2 = new QMenu(this); // child of the window
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(Localizar1);
+    setPopupMenu(Word_Search, PopupMenu2);
+
+    connectGuarded(B_OK, &QToolButton::clicked, this, [this](auto&&...) { B_OKClick(B_OK); });
+    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](auto&&...) { B_CancelaClick(B_Cancela); });
+    connectGuarded(B_Localiza, &QToolButton::clicked, this, [this](auto&&...) { B_LocalizaClick(B_Localiza); });
+    connectGuarded(Pesquisar1, &QAction::triggered, this, [this](auto&&...) { Pesquisar1Click(Pesquisar1); });
+    connectGuarded(OK1, &QAction::triggered, this, [this](auto&&...) { OK1Click(OK1); });
+    connectGuarded(Cancela1, &QAction::triggered, this, [this](auto&&...) { Cancela1Click(Cancela1); });
+    connectGuarded(Localizar1, &QAction::triggered, this, [this](auto&&...) { Localizar1Click(Localizar1); });
+    connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this](auto&&...) { Word_SearchChange(Word_Search); });
+    // A user's click; a change made by code calls the handler itself.
+    connectGuarded(chkAtivos, &QCheckBox::clicked, this, [this](auto&&...) { chkAtivosClick(chkAtivos); });
+    connectGuarded(chkInativos, &QCheckBox::clicked, this, [this](auto&&...) { chkInativosClick(chkInativos); });
+    connectGuarded(cxGrid1, &QTableView::doubleClicked, this,
+                   [this](auto&&...) { cxGrid1DBTableView1DblClick(cxGrid1DBTableView1); });
+    connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this,
+                   [this](auto&&...) { b_SelecionarTodosClick(b_SelecionarTodos); });
+    connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this,
+                   [this](auto&&...) { b_DesmarcarTodosClick(b_DesmarcarTodos); });
+    connectGuarded(b_InverterSelecao, &QToolButton::clicked, this,
+                   [this](auto&&...) { b_InverterSelecaoClick(b_InverterSelecao); });
+    watchKeys();
+
+    Application::instance().guarded(this, [this] { FormCreate(this); });
+}
+
+TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
+
+void TF_PesquisaGlobal5Report::LimparParametros()
+{
+    parametrosPesquisa = TParametrosPesquisa{};
+}
+
+void TF_PesquisaGlobal5Report::MontarSqlBase()
+{
+    Query->Close();
+    Query->setSql(QStringList{QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
+                              kWhereMarker, kOrderByMarker});
+    Query->Open();
+}
+
+std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
+{
+    std::optional<QStringList> result;
+    const QueryCloser closer(*Query);
+    try {
+        TParametrosPesquisa& p = parametrosPesquisa;
+        const bool multi = p.utilizaMultiplasSelecao;
+        pnlMultiplasSelecao->setVisible(multi);
+        m_gridModel->setMultiSelect(multi);
+
+        if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(QLatin1String("ATIVO")))
+            p.nomeCampoAtivo = QStringLiteral("ATIVO");
+        pnlAtivo->setVisible(!p.nomeCampoAtivo.isEmpty());
+        m_activeField = p.nomeCampoAtivo;
+
+        m_columnShown.clear();
+        MontarSqlBase();
+        B_Localiza->show();
+        Panel1->show();
+        Pesquisar1->setEnabled(true);
+
+        // The grid's columns take the statement's columns in order: from column 0
+        // in multi-select mode (SEL on the mark column), else from column 1.
+        const QStringList names = Query->fieldNames();
+        ComboBox1->clear();
+        ComboBox1->addItems(names);
+        const int firstGridColumn = multi ? 0 : 1;
+        int activePosition = -1;
+        m_markPosition = -1;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString upper = names.at(i).toUpper();
+            if (upper == p.nomeCampoAtivo)
+                activePosition = i;
+            if (multi && upper == QLatin1String("SEL"))
+                m_markPosition = i;
+            if (i + firstGridColumn > kLastGridColumn)
+                throw Exception(QStringLiteral("The grid has no column for \"%1\"").arg(names.at(i)));
+        }
+        if (activePosition >= 0)
+            ComboBox1->removeItem(activePosition);
+
+        // Grid columns from the count of listed columns on are hidden: with the
+        // flag column last, that is the flag column.
+        const int listed = ComboBox1->count();
+        const int firstHidden = multi ? listed : listed + 1;
+        m_columnShown.assign(static_cast<size_t>(names.size()), false);
+        for (int i = 0; i < names.size(); ++i) {
+            const int gridColumn = i + firstGridColumn;
+            m_columnShown[static_cast<size_t>(i)] =
+                gridColumn == 0 ? multi : gridColumn <= kLastDataColumn && gridColumn < firstHidden;
+        }
+        m_fitColumns = ComboBox1->count() > 3;
+        applyGridColumns();
+
+        for (int i = ComboBox1->count() - 1; i >= 0; --i)
+            if (ComboBox1->itemText(i).toUpper() == QLatin1String("SEL")) {
+                ComboBox1->removeItem(i);
+                break;
+            }
+        ComboBox1->setCurrentIndex(p.DefaultField - 1);
+        ComboBox2->setCurrentIndex(p.DefaultOperator - 1);
+
+        Tag = 1;
+        if (exec() == QDialog::Accepted) {
+            result.emplace();
+            if (multi) {
+                Query->First();
+                if (countRowsUpTo(*Query, 2) == 1) {
+                    result->append(Query->Fields(p.ResultField).AsString());
+                } else {
+                    for (Query->First(); !Query->Eof(); Query->Next())
+                        if (Query->Fields(m_markPosition).AsInteger() == 1)
+                            result->append(Query->Fields(p.ResultField).AsString());
+                }
+            } else {
+                result->append(Query->Fields(p.ResultField - 1).AsString());
+            }
+            LimparParametros();
+        }
+    } catch (const std::exception&) {
+        // Nothing is shown: the caller gets no list, or the list as far as it got.
+        LimparParametros();
+    }
+    return result;
+}
+
+QString TF_PesquisaGlobal5Report::Predicado(const QString& operador, const QString& valor) const
+{
+    return lookup::Predicado(operador, valor);
+}
+
+void TF_PesquisaGlobal5Report::applyGridColumns()
+{
+    for (int i = 0; i < Query->FieldCount(); ++i) {
+        const bool shown = static_cast<size_t>(i) < m_columnShown.size() && m_columnShown[static_cast<size_t>(i)];
+        cxGrid1->setColumnHidden(i, !shown);
+    }
+    QHeaderView* header = cxGrid1->horizontalHeader();
+    if (m_fitColumns) {
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        cxGrid1->resizeColumnsToContents();
+    } else {
+        header->setSectionResizeMode(QHeaderView::Stretch);
+    }
+}
+
+SearchCase TF_PesquisaGlobal5Report::searchCase() const
+{
+    if (RadioMaiuscula->isChecked())
+        return SearchCase::Upper;
+    if (RadioMinuscula->isChecked())
+        return SearchCase::Lower;
+    return SearchCase::Identical;
+}
+
+QString TF_PesquisaGlobal5Report::stateLine() const
+{
+    const QString name = parametrosPesquisa.nomeCampoAtivo;
+    if (chkAtivos->isChecked() && !chkInativos->isChecked())
+        return QStringLiteral(" AND ") + name + QStringLiteral(" = 1");
+    if (chkInativos->isChecked() && !chkAtivos->isChecked())
+        return QStringLiteral(" AND ") + name + QStringLiteral(" = 0");
+    return QString();
+}
+
+void TF_PesquisaGlobal5Report::FormCreate(QObject*)
+{
+    LimparParametros();
+}
+
+void TF_PesquisaGlobal5Report::FormShow(QObject*)
+{
+    if (Tag == 1) {
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+    } else {
+        cxGrid1->setFocus();
+    }
+    // Ativos is checked before Inativos is cleared, so that no state in between
+    // has neither box checked (which would ask the user to choose one).
+    if (!chkAtivos->isChecked()) {
+        chkAtivos->setChecked(true);
+        chkAtivosClick(chkAtivos);
+    }
+    if (chkInativos->isChecked()) {
+        chkInativos->setChecked(false);
+        chkInativosClick(chkInativos);
+    }
+    B_LocalizaClick(B_Localiza);
+}
+
+void TF_PesquisaGlobal5Report::FormCloseQuery(QObject*, bool&)
+{
+    if (result() != QDialog::Accepted)
+        LimparParametros();
+}
+
+void TF_PesquisaGlobal5Report::done(int r)
+{
+    setResult(r);
+    bool canClose = true;
+    Application::instance().guarded(this, [&] { FormCloseQuery(this, canClose); });
+    if (canClose)
+        LookupDialog::done(r);
+}
+
+void TF_PesquisaGlobal5Report::B_OKClick(QObject*)
+{
+    closeWith(QDialog::Accepted);
+}
+
+void TF_PesquisaGlobal5Report::B_CancelaClick(QObject*)
+{
+    closeWith(QDialog::Rejected);
+}
+
+void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
+{
+    if (!pnlAtivo->isHidden() && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+        ui::information(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+        return;
+    }
+    {
+        const ui::ScopedHourglass hourglass;
+        MontarSqlBase();
+        QStringList lines = withSearchLine(
+            Query->SQL(), searchLine(searchCase(), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text()));
+        if (!pnlAtivo->isHidden())
+            lines << stateLine();
+        Query->setSql(lines); // a new text closes the query
+        Query->Open();
+    }
+    const int rows = countRowsUpTo(*Query, 2);
+    if (rows == 1)
+        B_OKClick(B_OK);
+    else if (rows == 2)
+        Query->First();
+}
+
+void TF_PesquisaGlobal5Report::Pesquisar1Click(QObject*)
+{
+    B_LocalizaClick(B_Localiza);
+}
+
+void TF_PesquisaGlobal5Report::OK1Click(QObject*)
+{
+    B_OKClick(B_OK);
+}
+
+void TF_PesquisaGlobal5Report::Cancela1Click(QObject*)
+{
+    B_CancelaClick(B_Cancela);
+}
+
+void TF_PesquisaGlobal5Report::Localizar1Click(QObject*)
+{
+    B_LocalizaClick(B_Localiza);
+    // As in the single-row lookup: the grid takes the focus when rows are left to choose from.
+    if (isVisible() && Query->Active() && !Query->IsEmpty())
+        cxGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal5Report::Word_SearchChange(QObject*)
+{
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void TF_PesquisaGlobal5Report::Word_SearchKeyDown(QObject*, int key)
+{
+    if (isEnter(key))
+        B_LocalizaClick(B_Localiza);
+}
+
+void TF_PesquisaGlobal5Report::chkAtivosClick(QObject*)
+{
+    B_LocalizaClick(B_Localiza);
+}
+
+void TF_PesquisaGlobal5Report::chkInativosClick(QObject*)
+{
+    B_LocalizaClick(B_Localiza);
+}
+
+void TF_PesquisaGlobal5Report::writeMark(int row, qint64 value)
+{
+    Query->setRecNo(row + 1);
+    Query->Edit();
+    Query->Fields(0).setAsInteger(value);
+    Query->Post();
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick(QObject*)
+{
+    if (!Query->Active() || Query->IsEmpty())
+        return;
+    if (parametrosPesquisa.utilizaMultiplasSelecao) {
+        Query->Edit();
+        Query->Fields(m_markPosition).setAsInteger(1);
+        Query->Post();
+    }
+    B_OKClick(B_OK);
+}
+
+QColor TF_PesquisaGlobal5Report::rowTextColour(int row)
+{
+    QColor text;
+    QColor brush;
+    try {
+        cxGrid1DBTableView1CustomDrawCell(cxGrid1DBTableView1, row, false, text, brush);
+    } catch (const std::exception&) {
+        return QColor(Qt::black); // painting goes on; the row's value is missing
+    }
+    return text;
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DBTableView1CustomDrawCell(QObject*, int row, bool selected, QColor& textColor,
+                                                                 QColor& brushColor)
+{
+    if (selected) {
+        textColor = Qt::white;
+        brushColor = kSelectedBrush;
+        return;
+    }
+    brushColor = cxGrid1->palette().color(QPalette::Base);
+    if (pnlAtivo->isHidden()) {
+        textColor = Qt::black;
+        return;
+    }
+    QString flag;
+    if (db::TField* field = Query->Active() ? Query->FindField(m_activeField) : nullptr)
+        flag = db::fieldvalue::displayText(Query->value(row, field->Index()), field->DataType());
+    textColor = flag == QLatin1String("1") ? QColor(Qt::black) : QColor(Qt::red);
+}
+
+void TF_PesquisaGlobal5Report::markRows(const std::function<qint64(qint64)>& newMark)
+{
+    if (!Query->Active() || Query->IsEmpty())
+        return;
+    const int current = Query->RecNo();
+    {
+        const FlagReset still(m_gridFollowsCursor, false);
+        for (Query->First(); !Query->Eof(); Query->Next()) {
+            Query->Edit();
+            db::TField& mark = Query->Fields(m_markPosition);
+            mark.setAsInteger(newMark(mark.AsInteger()));
+            Query->Post();
+        }
+        Query->setRecNo(current);
+    }
+    selectGridRow(cxGrid1, Query->currentRow());
+}
+
+void TF_PesquisaGlobal5Report::b_SelecionarTodosClick(QObject*)
+{
+    markRows([](qint64) { return qint64(1); });
+}
+
+void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick(QObject*)
+{
+    markRows([](qint64) { return qint64(0); });
+}
+
+void TF_PesquisaGlobal5Report::b_InverterSelecaoClick(QObject*)
+{
+    markRows([](qint64 mark) { return mark != 0 ? qint64(0) : qint64(1); });
+}
+
+bool TF_PesquisaGlobal5Report::controlKeyDown(QWidget* control, QKeyEvent* event)
+{
+    if (control != Word_Search)
+        return false;
+    Word_SearchKeyDown(Word_Search, event->key());
+    return isEnter(event->key());
+}
+
+void TF_PesquisaGlobal5Report::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_ui->retranslateUi(this);
+    LookupDialog::changeEvent(event);
+}
+
+} // namespace velka::lookup
