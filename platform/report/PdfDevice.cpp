@@ -1,0 +1,25 @@
+#include "platform/report/PdfDevice.h"
+
+#include "platform/report/PdfWriter.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportRun.h"
+#include <QCursor> // Cursor.h needs the complete type
+#include "platform/ui/Cursor.h"
+
+namespace velka::report {
+
+void PdfDevice::write(Report& report, const QString& path)
+{
+    ui::ScopedHourglass hourglass;
+    auto run = report.start();
+    PdfWriter writer(path);
+    writer.setTitle(report.documentName());
+    writer.setCreationDate(run->printTime());
+    while (auto page = run->nextPage())
+        writer.writePage(*page);
+    if (report.outlineEnabled())
+        writer.setOutline(run->outline());
+    writer.finish();
+}
+
+} // namespace velka::report
