@@ -1,0 +1,182 @@
+// bench_reports_sql [--sizes 5000,20000,50000] [--work DIR]
+//
+// Generates a demo database per size and times the report statements on it the way
+// a report run uses them: the main statement once, the detail statement once per
+// advance listed (one query, closed and reopened, so it runs from its prepared
+// form), and the synthetic statement once. Prints the times and how they grow
+// from one size to the next against the growth of the rows listed.
+#include "erp/DemoGenerator.h"
+#include "erp/ErpDriver.h"
+#include "erp/Settings.h"
+#include "erp/TestFixture.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "reports/ReportOrdering.h"
+#include "reports/ReportStatements.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+using velka::db::TQuery;
+using velka::reports::ReportOrder;
+using velka::reports::ReportStatement;
+
+namespace {
+
+const QDate referenceDate(2024, 12, 31);
+
+struct Figures {
+    int advances = 0;
+    int mainRows = 0;
+    double mainMs = 0;
+    int detailRuns = 0;
+    int detailRows = 0;
+    double detailMs = 0;
+    int syntheticRows = 0;
+    double syntheticMs = 0;
+};
+
+void setParams(TQuery& query)
+{
+    query.ParamByName(QStringLiteral("codigo_empresa")).setAsFloat(0);
+    query.ParamByName(QStringLiteral("codigo_fornecedor")).setAsFloat(0);
+    query.ParamByName(QStringLiteral("empenho")).setAsFloat(0);
+    query.ParamByName(QStringLiteral("data_inicial")).setAsDate(QDate(referenceDate.year(), 1, 1));
+    query.ParamByName(QStringLiteral("data_final")).setAsDate(referenceDate);
+    query.ParamByName(QStringLiteral("data_base")).setAsDate(referenceDate);
+    query.ParamByName(QStringLiteral("filtra_rede")).setAsFloat(0);
+    query.ParamByName(QStringLiteral("pendente")).setAsString(QStringLiteral("S"));
+    query.ParamByName(QStringLiteral("compensado")).setAsString(QStringLiteral("S"));
+}
+
+void prepareQuery(TQuery& query, ReportStatement which)
+{
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setSql(velka::reports::statementLines(which));
+    query.BeforeOpen = [](TQuery& sender) { velka::reports::applyReportOrder(sender, ReportOrder::Numerica); };
+}
+
+// Opens the query and reads every row; returns the row count.
+int openAndRead(TQuery& query)
+{
+    query.Open();
+    int rows = 0;
+    for (query.First(); !query.Eof(); query.Next())
+        ++rows;
+    return rows;
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+Figures measure(const QString& dir, int advances)
+{
+    velka::erp::DemoOptions options;
+    options.advances = advances;
+    options.referenceDate = referenceDate;
+    options.hashIterations = 1000; // the logon is not what is measured
+    const velka::erp::DemoSummary summary = velka::erp::generateDemoDatabase(dir, options);
+
+    velka::db::TDatabase database;
+    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.setDriverName(QString::fromLatin1(velka::erp::ErpDriverName));
+    database.setParams(velka::erp::connectionParams(dir, summary.settings.user, summary.settings.password));
+    database.Open();
+    velka::erp::enableRole(database, summary.settings.role, summary.settings.rolePassword);
+
+    Figures f;
+    f.advances = advances;
+
+    TQuery main;
+    prepareQuery(main, ReportStatement::Relatorio);
+    setParams(main);
+    QElapsedTimer timer;
+    timer.start();
+    f.mainRows = openAndRead(main);
+    f.mainMs = msSince(timer);
+
+    TQuery detail;
+    prepareQuery(detail, ReportStatement::SubRelatorio);
+    timer.restart();
+    for (main.First(); !main.Eof(); main.Next()) {
+        detail.Close();
+        setParams(detail);
+        detail.ParamByName(QStringLiteral("chave")).setAsFloat(main.FieldByName(QStringLiteral("CHAVE")).AsFloat());
+        f.detailRows += openAndRead(detail);
+        ++f.detailRuns;
+    }
+    f.detailMs = msSince(timer);
+    detail.Close();
+    main.Close();
+
+    TQuery synthetic;
+    prepareQuery(synthetic, ReportStatement::RelatorioSintetico);
+    setParams(synthetic);
+    timer.restart();
+    f.syntheticRows = openAndRead(synthetic);
+    f.syntheticMs = msSince(timer);
+    synthetic.Close();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption sizesOption(QStringLiteral("sizes"), QStringLiteral("Advances per demo database."),
+                                         QStringLiteral("N,N,..."), QStringLiteral("5000,20000,50000"));
+    const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Folder for the demo databases."),
+                                        QStringLiteral("DIR"));
+    parser.addOptions({sizesOption, workOption});
+    parser.process(app);
+
+    std::vector<int> sizes;
+    for (const QString& s : parser.value(sizesOption).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        sizes.push_back(s.toInt());
+
+    QTemporaryDir temp;
+    const QString work = parser.isSet(workOption) ? parser.value(workOption) : temp.path();
+    velka::erp::registerErpDriver();
+
+    std::vector<Figures> all;
+    try {
+        for (int n : sizes) {
+            const QString dir = QDir(work).filePath(QStringLiteral("demo_%1").arg(n));
+            all.push_back(measure(dir, n));
+            const Figures& f = all.back();
+            std::printf("%6d advances: main %6d rows %9.1f ms | detail %6d runs %7d lines %9.1f ms (%.3f ms/run) | "
+                        "synthetic %5d rows %9.1f ms\n",
+                        f.advances, f.mainRows, f.mainMs, f.detailRuns, f.detailRows, f.detailMs,
+                        f.detailRuns ? f.detailMs / f.detailRuns : 0.0, f.syntheticRows, f.syntheticMs);
+            std::fflush(stdout);
+        }
+    } catch (const velka::Exception& e) {
+        std::fprintf(stderr, "bench_reports_sql: %s\n", qPrintable(e.message()));
+        return 2;
+    }
+
+    // Growth between consecutive sizes: time ratio against the ratio of rows listed
+    // (linear growth keeps the two ratios close).
+    for (size_t i = 1; i < all.size(); ++i) {
+        const Figures& a = all[i - 1];
+        const Figures& b = all[i];
+        const double rows = a.mainRows ? double(b.mainRows) / a.mainRows : 0.0;
+        std::printf("%6d -> %6d: rows listed x%.2f | main time x%.2f | detail time x%.2f | synthetic time x%.2f\n",
+                    a.advances, b.advances, rows, b.mainMs / a.mainMs, b.detailMs / a.detailMs,
+                    b.syntheticMs / a.syntheticMs);
+    }
+    return 0;
+}
