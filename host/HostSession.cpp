@@ -46,7 +46,8 @@ HostSession::HostSession(const QString& databaseDir, const QString& user)
         throw velka::Exception(QStringLiteral("The role or its password in the settings file is not plain letters and digits."));
     velka::db::TQuery query;
     query.setDatabaseName(kHostDatabase);
-    query.setSql(QStringLiteral("SET ROLE ") + settings.role + QStringLiteral(" IDENTIFIED BY ") + settings.rolePassword);
+    query.setSql(QStringLiteral("SET ROLE ") + settings.role + QStringLiteral(" IDENTIFIED BY \"") + settings.rolePassword
+                 + QLatin1Char('"'));
     query.ExecSQL();
 }
 

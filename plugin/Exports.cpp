@@ -17,7 +17,7 @@ extern "C" {
 // EDX: the database handle of the host's open connection.
 VELKA_EXPORT void VELKA_REGISTER_CALL DBSync(std::intptr_t /*eax*/, std::intptr_t edx, std::intptr_t /*ecx*/)
 {
-    velka::plugin::dbSync(static_cast<velka::db::DbHandle>(edx));
+    velka::plugin::dbSync(static_cast<std::uintptr_t>(edx));
 }
 
 // EDX, low byte: nonzero opens the report window modally.

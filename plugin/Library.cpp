@@ -27,9 +27,9 @@ void libraryLoad()
     formatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
 }
 
-void dbSync(velka::db::DbHandle handle)
+void dbSync(std::uintptr_t handle)
 {
-    velka::DBSync(handle);
+    velka::DBSync(static_cast<velka::db::DbHandle>(handle));
 }
 
 void showReport(bool modal)

@@ -1,7 +1,7 @@
 #pragma once
 // The library's lifecycle as its exports drive it. The plug-in module calls these
 // from its load and unload hooks and from its three exports.
-#include "platform/db/Engine.h"
+#include <cstdint>
 
 #if defined(VELKA_PLUGIN_BUILDING)
 #define VELKA_PLUGIN_API __attribute__((visibility("default")))
@@ -16,7 +16,7 @@ namespace velka::plugin {
 VELKA_PLUGIN_API void libraryLoad();
 
 // The three exports.
-VELKA_PLUGIN_API void dbSync(velka::db::DbHandle handle);
+VELKA_PLUGIN_API void dbSync(std::uintptr_t handle); // the engine's database handle
 VELKA_PLUGIN_API void showReport(bool modal);
 VELKA_PLUGIN_API void libExit();
 

@@ -44,10 +44,11 @@ QString HabilitaSecaoSQL(const QString& sql, const QStringList& names, bool enab
     QString s = sql;
     for (const QString& name : names) {
         const Markers m = markersFor(name, enable);
-        // In a well-formed text every round switches one section and removes one
-        // begin marker, so the rounds never outnumber the begin markers present
-        // now; the bound keeps a malformed text from switching forever.
-        for (qsizetype rounds = s.count(m.a); rounds > 0; --rounds) {
+        // Every round switches the section from the first begin marker to the first
+        // end marker. A well-formed text runs out of begin markers after one round
+        // per section; the bound only guarantees an end whatever a malformed text
+        // holds (no round can be needed for less than one character of the text).
+        for (qsizetype rounds = s.size() + 1; rounds > 0; --rounds) {
             const qsizetype posA = s.indexOf(m.a);
             const qsizetype posB = s.indexOf(m.b);
             if (posA < 0 || posB < 0)

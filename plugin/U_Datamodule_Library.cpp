@@ -185,7 +185,9 @@ void TDataModule_Library::Database1AfterConnect(velka::db::TDatabase& sender)
     const auto deployment = DeploymentSettings::load();
     const QString rolePassword = deployment ? deployment->rolePassword : QString();
     checkRolePassword(rolePassword);
-    query.setSql(QStringLiteral("SET ROLE ") + kRole + QStringLiteral(" IDENTIFIED BY ") + rolePassword);
+    // Quoted, so a password that begins with a digit is one identifier, as Oracle requires.
+    query.setSql(QStringLiteral("SET ROLE ") + kRole + QStringLiteral(" IDENTIFIED BY \"") + rolePassword
+                 + QLatin1Char('"'));
     query.ExecSQL();
 
     query.setSql(QStringLiteral("BEGIN VELKA.SET_NLS_PARAMETERS; END;"));

@@ -6,6 +6,7 @@
 //   velka_plugin_driver loadloop LIB N        N load / LibExit / unload cycles
 //   velka_plugin_driver dbsync LIB DBDIR      a Qt host binding the library to its session
 #include "erp/ErpDriver.h"
+#include "erp/Settings.h"
 #include "host/HostSession.h"
 #include "host/PluginLibrary.h"
 #include "platform/db/Engine.h"
@@ -100,9 +101,10 @@ int dbSyncRun(int argc, char** argv, const QString& path, const QString& databas
         const auto dbSync = library.entry(velka::abi::DBSyncName);
         // A handle of another session is refused before anything is read.
         auto& engine = velka::db::Engine::instance();
+        const auto settings = velka::erp::readSettingsFile(databaseDir);
         const auto foreign = engine.openDatabase(engine.session(QStringLiteral("Other")), QStringLiteral("ORACLE"),
-                                                 velka::db::ConnectionParams{});
-        Q_UNUSED(foreign);
+                                                 velka::erp::connectionParams(databaseDir, settings.user,
+                                                                              settings.password));
         say("bind foreign handle", attempt([&] { dbSync(0, static_cast<std::intptr_t>(foreign), 0); }));
         say("rows before", std::to_string(session.pendingSessionRows()));
         say("bind host handle", attempt([&] { dbSync(7, static_cast<std::intptr_t>(session.handle()), 9); }));

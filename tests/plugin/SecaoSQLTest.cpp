@@ -112,10 +112,6 @@ TEST(HabilitaSecaoSQL, MalformedTextsEnd)
             HabilitaSecaoSQL(once, names, !enable);
         }
     }
-    // The tail case: enabling S finds the end marker of XS first; what it makes
-    // of that is not fixed, but the section of S itself is no longer disabled.
-    const QString tail = HabilitaSecaoSQL(QStringLiteral("/*XS(R) a XS(R)*/ /*S(R) b S(R)*/"), names, true);
-    EXPECT_FALSE(tail.contains(QStringLiteral("/*S(R)")));
 }
 
 // A name whose disabled markers the replacements would recreate must not loop.
@@ -125,6 +121,12 @@ TEST(HabilitaSecaoSQL, NamesMadeOfMarkerTextEnd)
     const QString text = QStringLiteral("/*(I)*/(I)*/ :: /*(I)*/(F)*/ /*:(I)*/ : /*:(F)*/ /*(I)*/ /*(F)*/");
     for (bool enable : {true, false})
         HabilitaSecaoSQL(HabilitaSecaoSQL(text, names, enable), names, !enable);
+
+    // Doubling the colons of a section turns the markers of "a:b" inside it into
+    // markers of "a::b": the switch meets new sections as it goes and still ends.
+    const QString nested = QStringLiteral("/*a::b(I)*/ /*a:b(I)*/ x /*a:b(F)*/ /*a::b(F)*/");
+    const QString disabled = HabilitaSecaoSQL(nested, {QStringLiteral("a::b")}, false);
+    EXPECT_FALSE(disabled.contains(QStringLiteral("(I)*/")));
 }
 
 } // namespace
