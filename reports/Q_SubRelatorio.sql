@@ -191,9 +191,12 @@ SELECT T.TIPO,
                       ON PTA.SEQUENCIAL_TITULO_PAGAR   = TPA.SEQUENCIAL_TITULO_PAGAR
                JOIN VELKA_FIN.TRANSACAO_TITULO_PAGAR TRTP
                       ON PTA.ID_TRANSACAO_TITULO_PAGAR = TRTP.ID_TRANSACAO_TITULO_PAGAR
+               /* somente as parcelas do adiantamento listado, para que cada execucao */
+               /* leia as suas e nao as de todos os titulos */
                LEFT JOIN (SELECT VN.SEQUENCIAL_TITULO_PAGAR,
                                  SUM(VN.VALOR_PAGO) VALOR_PAGO
                             FROM VELKA_MAT.VENCIMENTOS_NOTA VN
+                           WHERE VN.SEQUENCIAL_TITULO_PAGAR = :CHAVE
                            GROUP BY VN.SEQUENCIAL_TITULO_PAGAR) VN
                       ON TP.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR
                JOIN VELKA_MAT.FORNECEDOR FR

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using velka::db::TQuery;
@@ -33,15 +34,44 @@ namespace {
 
 const QDate referenceDate(2024, 12, 31);
 
+// Wall-clock and processor time of one phase: the machine may be shared, so the
+// processor time is the steadier figure.
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
 struct Figures {
     int advances = 0;
     int mainRows = 0;
-    double mainMs = 0;
+    Timing main;
     int detailRuns = 0;
     int detailRows = 0;
-    double detailMs = 0;
+    Timing detail;
     int syntheticRows = 0;
-    double syntheticMs = 0;
+    Timing synthetic;
+};
+
+double cpuMsNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() { restart(); }
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = cpuMsNow();
+    }
+    Timing elapsed() const { return {double(m_wall.nsecsElapsed()) / 1e6, cpuMsNow() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
 };
 
 void setParams(TQuery& query)
@@ -74,11 +104,6 @@ int openAndRead(TQuery& query)
     return rows;
 }
 
-double msSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 Figures measure(const QString& dir, int advances)
 {
     velka::erp::DemoOptions options;
@@ -100,10 +125,9 @@ Figures measure(const QString& dir, int advances)
     TQuery main;
     prepareQuery(main, ReportStatement::Relatorio);
     setParams(main);
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
     f.mainRows = openAndRead(main);
-    f.mainMs = msSince(timer);
+    f.main = timer.elapsed();
 
     TQuery detail;
     prepareQuery(detail, ReportStatement::SubRelatorio);
@@ -115,7 +139,7 @@ Figures measure(const QString& dir, int advances)
         f.detailRows += openAndRead(detail);
         ++f.detailRuns;
     }
-    f.detailMs = msSince(timer);
+    f.detail = timer.elapsed();
     detail.Close();
     main.Close();
 
@@ -124,7 +148,7 @@ Figures measure(const QString& dir, int advances)
     setParams(synthetic);
     timer.restart();
     f.syntheticRows = openAndRead(synthetic);
-    f.syntheticMs = msSince(timer);
+    f.synthetic = timer.elapsed();
     synthetic.Close();
     return f;
 }
@@ -157,10 +181,11 @@ int main(int argc, char** argv)
             const QString dir = QDir(work).filePath(QStringLiteral("demo_%1").arg(n));
             all.push_back(measure(dir, n));
             const Figures& f = all.back();
-            std::printf("%6d advances: main %6d rows %9.1f ms | detail %6d runs %7d lines %9.1f ms (%.3f ms/run) | "
-                        "synthetic %5d rows %9.1f ms\n",
-                        f.advances, f.mainRows, f.mainMs, f.detailRuns, f.detailRows, f.detailMs,
-                        f.detailRuns ? f.detailMs / f.detailRuns : 0.0, f.syntheticRows, f.syntheticMs);
+            std::printf("%6d advances: main %6d rows %8.1f ms (cpu %8.1f) | detail %6d runs %7d lines %8.1f ms "
+                        "(cpu %8.1f, %.3f ms/run) | synthetic %5d rows %8.1f ms (cpu %8.1f)\n",
+                        f.advances, f.mainRows, f.main.wallMs, f.main.cpuMs, f.detailRuns, f.detailRows,
+                        f.detail.wallMs, f.detail.cpuMs, f.detailRuns ? f.detail.cpuMs / f.detailRuns : 0.0,
+                        f.syntheticRows, f.synthetic.wallMs, f.synthetic.cpuMs);
             std::fflush(stdout);
         }
     } catch (const velka::Exception& e) {
@@ -174,9 +199,11 @@ int main(int argc, char** argv)
         const Figures& a = all[i - 1];
         const Figures& b = all[i];
         const double rows = a.mainRows ? double(b.mainRows) / a.mainRows : 0.0;
-        std::printf("%6d -> %6d: rows listed x%.2f | main time x%.2f | detail time x%.2f | synthetic time x%.2f\n",
-                    a.advances, b.advances, rows, b.mainMs / a.mainMs, b.detailMs / a.detailMs,
-                    b.syntheticMs / a.syntheticMs);
+        std::printf("%6d -> %6d: rows listed x%.2f | cpu time: main x%.2f, detail x%.2f, synthetic x%.2f | "
+                    "wall time: main x%.2f, detail x%.2f, synthetic x%.2f\n",
+                    a.advances, b.advances, rows, b.main.cpuMs / a.main.cpuMs, b.detail.cpuMs / a.detail.cpuMs,
+                    b.synthetic.cpuMs / a.synthetic.cpuMs, b.main.wallMs / a.main.wallMs,
+                    b.detail.wallMs / a.detail.wallMs, b.synthetic.wallMs / a.synthetic.wallMs);
     }
     return 0;
 }
