@@ -466,6 +466,8 @@ Connection::Connection(const Session& owner, const QString& driverName, const QS
         // An unknown "NAME" must be an error, never a string literal.
         sqlite3_db_config(m_sqlite, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(m_sqlite, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        // Oracle's LIKE tells capitals from small letters.
+        sqliteExec(m_sqlite, "PRAGMA case_sensitive_like = ON");
         registerOracleFunctions(m_sqlite);
         if (embedded)
             m_session = embedded->open(m_sqlite, params);

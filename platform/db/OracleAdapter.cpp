@@ -576,6 +576,13 @@ private:
 
         if (call && call->children.size() == 1 && call->children.front().isSymbol("+"))
             unsupported(QStringLiteral("The outer join operator (+)"), QStringLiteral("use LEFT JOIN"));
+        if (call && !quoted && upper == QLatin1String("EXTRACT")) {
+            // EXTRACT(unit FROM date)
+            const Nodes& c = call->children;
+            if (c.size() < 3 || !c[0].isKind(TokenKind::Word) || !c[1].isWord("FROM"))
+                throw EDatabaseError(QStringLiteral("ORA-00907: missing right parenthesis (EXTRACT(unit FROM date))"));
+            return QStringLiteral("ora_extract('%1', %2)").arg(c[0].token->text.toUpper(), emitSeq(c, 2, c.size()));
+        }
         if (call) {
             const QString args = emitSeq(call->children, 0, call->children.size());
             if (parts.size() == 1) {
@@ -638,6 +645,10 @@ private:
                 unsupported(QStringLiteral("Named arguments '=>'"));
             if (t.text == QLatin1String("^="))
                 return QStringLiteral("<>");
+            // Oracle divides exactly; SQLite would truncate two integers. Multiplying
+            // the left side by 1.0 keeps the operators' order: a / b / c stays left to right.
+            if (t.text == QLatin1String("/"))
+                return QStringLiteral("* 1.0 /");
         }
         return t.text;
     }

@@ -846,6 +846,34 @@ void fnMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_double(ctx, months + dayPart);
 }
 
+void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const QDateTime dt = dateOf(argv[1]);
+    if (!dt.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString unit = textOf(argv[0]);
+    int v = 0;
+    if (unit == QLatin1String("YEAR"))
+        v = dt.date().year();
+    else if (unit == QLatin1String("MONTH"))
+        v = dt.date().month();
+    else if (unit == QLatin1String("DAY"))
+        v = dt.date().day();
+    else if (unit == QLatin1String("HOUR"))
+        v = dt.time().hour();
+    else if (unit == QLatin1String("MINUTE"))
+        v = dt.time().minute();
+    else if (unit == QLatin1String("SECOND"))
+        v = dt.time().second();
+    else {
+        resultError(ctx, QStringLiteral("ORA-00907: EXTRACT of %1 is not supported").arg(unit));
+        return;
+    }
+    sqlite3_result_int64(ctx, v);
+}
+
 struct FunctionDef {
     const char* name;
     int args;
@@ -898,6 +926,7 @@ void registerOracleFunctions(sqlite3* db)
         {"ora_add_months", 2, fnAddMonths},
         {"ora_last_day", 1, fnLastDay},
         {"ora_months_between", 2, fnMonthsBetween},
+        {"ora_extract", 2, fnExtract},
     };
     for (const FunctionDef& def : defs) {
         sqlite3_create_function_v2(db, def.name, def.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, def.fn,

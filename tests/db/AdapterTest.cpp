@@ -116,6 +116,9 @@ TEST_F(AdapterTest, ConstructsGiveOraclesResults)
         {"comments are dropped", "SELECT 1 -- trailing ; comment\n /* block; comment */ FROM DUAL", "1"},
         {"quoted alias", "SELECT NAME \"Nome do Cliente\" FROM T WHERE ID = 1", "ana"},
         {"!= and ^=", "SELECT COUNT(*) FROM T WHERE ID != 1 AND ID ^= 2", "1"},
+        {"division is exact", "SELECT 7 / 2, 10 - 9 / 3 / 3, ID / 4 FROM T WHERE ID = 2", "3.5|9|0.5"},
+        {"LIKE tells case apart", "SELECT COUNT(*) FROM T WHERE NAME LIKE 'A%'", "0"},
+        {"EXTRACT", "SELECT EXTRACT(YEAR FROM DT), EXTRACT(MONTH FROM DT) FROM T WHERE ID = 1", "2026|1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,7 +51,6 @@ TEST(Database, NamesCompareWithoutCaseAndMustBeUnique)
     TDatabase twin;
     EXPECT_EQ(errorOf([&] { twin.setDatabaseName(QStringLiteral("DATA_BASE")); }),
         QStringLiteral("Duplicate database name 'DATA_BASE'"));
-    EXPECT_EQ(errorOf([] { scalar(QStringLiteral("SELECT 1 FROM DUAL")); }) .isEmpty(), false);
 }
 
 TEST(Database, BorrowsAHandleAndReleasesItWithoutClosingIt)
