@@ -61,7 +61,8 @@ void createSchemaFiles(const QString& dir)
         if (QFileInfo::exists(path))
             sql::raise(QStringLiteral("Database file already exists: %1").arg(path));
         const sql::Connection db = sql::open(path, true);
-        sql::exec(db.get(), "BEGIN;\n" + s.sql + "\nCOMMIT;");
+        // A half-written new file is thrown away anyway: no need to wait for the disk.
+        sql::exec(db.get(), "PRAGMA synchronous = OFF; BEGIN;\n" + s.sql + "\nCOMMIT;");
     }
 }
 
