@@ -108,6 +108,16 @@ QStringList columnTexts(velka::db::TQuery& query, const QString& fieldName)
     return texts;
 }
 
+void selectRow(QTableView& grid, int row)
+{
+    QAbstractItemModel* model = grid.model();
+    while (model->rowCount() <= row && model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    ASSERT_LT(row, model->rowCount());
+    grid.selectRow(row);
+    ASSERT_EQ(grid.currentIndex().row(), row);
+}
+
 QStringList shownTitles(const QTableView& grid)
 {
     QStringList titles;

@@ -67,6 +67,9 @@ struct ErrorSink {
 
 // The rows an open query has, as the given column's texts (all rows read).
 QStringList columnTexts(velka::db::TQuery& query, const QString& fieldName);
+// Makes `row` the grid's current row as a user's click would, once the grid
+// has fetched that far (a grid fetches rows as it paints them).
+void selectRow(QTableView& grid, int row);
 // The grid's column titles that are shown.
 QStringList shownTitles(const QTableView& grid);
 

@@ -254,7 +254,7 @@ TEST_F(PesquisaGlobal5, KeysSearchAndConfirm)
 
     // Enter in the grid confirms the row the user moved to.
     const QVariant entered = openSuppliers([&] {
-        dlg.DBGrid1->selectRow(2);
+        lookuptest::selectRow(*dlg.DBGrid1, 2);
         EXPECT_EQ(dlg.Query->RecNo(), 3);
         QTest::keyClick(dlg.DBGrid1, Qt::Key_Enter);
     });
@@ -262,7 +262,7 @@ TEST_F(PesquisaGlobal5, KeysSearchAndConfirm)
 
     // A double click confirms too.
     const QVariant clicked = openSuppliers([&] {
-        dlg.DBGrid1->selectRow(1);
+        lookuptest::selectRow(*dlg.DBGrid1, 1);
         emit dlg.DBGrid1->doubleClicked(dlg.DBGrid1->model()->index(1, 0));
     });
     EXPECT_EQ(clicked, QVariant(qint64(2)));
