@@ -35,11 +35,11 @@ QString twoDigits(int v)
     return QString::number(v).rightJustified(2, QLatin1Char('0'));
 }
 
-QString dateTimeText(const QDateTime& dt)
+QString dateTimeText(const QDate& d, const QTime& t)
 {
-    QString text = velka::dateToStr(dt.date());
-    if (dt.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + dt.time().toString(QStringLiteral("hh:mm:ss"));
+    QString text = velka::dateToStr(d);
+    if (t.isValid() && t != QTime(0, 0))
+        text += QLatin1Char(' ') + t.toString(QStringLiteral("hh:mm:ss"));
     return text;
 }
 
@@ -214,8 +214,10 @@ QString DisplayFormat::applySection(const Section& s, double magnitude, bool min
 QString DisplayFormat::formatNumber(double value) const
 {
     if (m_sections.empty() || (m_sections[0].empty && m_sections.size() == 1)) {
-        if (m_isDate)
-            return formatDateTime(fromDateTimeValue(value));
+        if (m_isDate) {
+            const QDateTime dt = fromDateTimeValue(value);
+            return formatDateTime(dt.date(), dt.time());
+        }
         return floatToStr(value);
     }
     const bool negative = value < 0;
@@ -249,10 +251,18 @@ QString DisplayFormat::formatDateTime(const QDateTime& dt) const
 {
     if (!dt.isValid())
         return {};
+    return formatDateTime(dt.date(), dt.time());
+}
+
+// Dates are formatted from their parts: a local QDateTime would look the time
+// zone up on every call.
+QString DisplayFormat::formatDateTime(const QDate& d, const QTime& time) const
+{
+    if (!d.isValid())
+        return {};
+    const QTime t = time.isValid() ? time : QTime(0, 0);
     if (!m_isDate)
-        return dateTimeText(dt);
-    const QDate d = dt.date();
-    const QTime t = dt.time();
+        return dateTimeText(d, t);
     const FormatSettings& fs = formatSettings();
     QString out;
     const QString& p = m_pattern;
@@ -312,7 +322,7 @@ QString DisplayFormat::formatDateTime(const QDateTime& dt) const
             out += run >= 3 ? QString::number(t.msec()).rightJustified(3, QLatin1Char('0')) : QString::number(t.msec());
             break;
         case 'c':
-            out += dateTimeText(dt);
+            out += dateTimeText(d, t);
             break;
         case 't':
             out += t.toString(run >= 2 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
@@ -361,7 +371,7 @@ QString DisplayFormat::format(const QVariant& value) const
         return {};
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return m_isDate ? formatDateTime(QDateTime(value.toDate(), QTime(0, 0))) : velka::dateToStr(value.toDate());
+        return m_isDate ? formatDateTime(value.toDate(), QTime(0, 0)) : velka::dateToStr(value.toDate());
     case QMetaType::QDateTime:
         return formatDateTime(value.toDateTime());
     case QMetaType::Bool:
@@ -369,15 +379,18 @@ QString DisplayFormat::format(const QVariant& value) const
     case QMetaType::QString: {
         const QString text = value.toString();
         if (m_isDate) {
-            QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
-            if (!dt.isValid())
-                dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (!dt.isValid()) {
-                const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
-                if (d.isValid())
-                    dt = QDateTime(d, QTime(0, 0));
+            // The database's form: 'YYYY-MM-DD', optionally followed by ' HH:MM[:SS]' or 'T...'.
+            const QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+            if (!d.isValid())
+                return text;
+            QTime t(0, 0);
+            if (text.size() > 11) {
+                const QString rest = text.mid(11);
+                t = QTime::fromString(rest.left(8), QStringLiteral("HH:mm:ss"));
+                if (!t.isValid())
+                    t = QTime::fromString(rest.left(5), QStringLiteral("HH:mm"));
             }
-            return dt.isValid() ? formatDateTime(dt) : text;
+            return formatDateTime(d, t.isValid() ? t : QTime(0, 0));
         }
         double n = 0;
         if (!m_sections.empty() && toNumber(value, n))

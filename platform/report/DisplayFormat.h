@@ -31,6 +31,7 @@ public:
     QString format(const QVariant& value) const;
     QString formatNumber(double value) const;
     QString formatDateTime(const QDateTime& value) const;
+    QString formatDateTime(const QDate& date, const QTime& time) const;
 
     // True when the value shows as zero in this format (rounded to its decimals);
     // without a number format, only an exact zero is zero.

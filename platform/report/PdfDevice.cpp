@@ -8,7 +8,7 @@
 
 namespace velka::report {
 
-void PdfDevice::write(Report& report, const QString& path)
+int PdfDevice::write(Report& report, const QString& path)
 {
     ui::ScopedHourglass hourglass;
     auto run = report.start();
@@ -20,6 +20,7 @@ void PdfDevice::write(Report& report, const QString& path)
     if (report.outlineEnabled())
         writer.setOutline(run->outline());
     writer.finish();
+    return writer.pageCount();
 }
 
 } // namespace velka::report

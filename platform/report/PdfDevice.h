@@ -8,8 +8,9 @@ class Report;
 
 class PdfDevice {
 public:
-    // Writes every page of a new run of the report to `path`. A failure leaves no file.
-    static void write(Report& report, const QString& path);
+    // Writes every page of a new run of the report to `path`; returns the page
+    // count. A failure leaves no file.
+    static int write(Report& report, const QString& path);
 };
 
 } // namespace velka::report

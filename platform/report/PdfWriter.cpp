@@ -546,11 +546,15 @@ void PdfWriter::writeOutline()
         integer(s, id);
         s += " 0 R";
     };
+    std::vector<qsizetype> position(static_cast<size_t>(count), 0); // index among its siblings
+    for (const auto& [p, list] : children)
+        for (size_t k = 0; k < list.size(); ++k)
+            position[static_cast<size_t>(list[k])] = static_cast<qsizetype>(k);
     for (int i = 0; i < count; ++i) {
         const OutlineNode& node = m_outline[static_cast<size_t>(i)];
         const int p = parent[static_cast<size_t>(i)];
         const std::vector<int>& siblings = children[p];
-        const auto pos = std::find(siblings.begin(), siblings.end(), i) - siblings.begin();
+        const qsizetype pos = position[static_cast<size_t>(i)];
         beginObject(ids[static_cast<size_t>(i)]);
         std::string s = "<< /Title " + textString(node.title) + " /Parent ";
         ref(s, p < 0 ? rootId : ids[static_cast<size_t>(p)]);
