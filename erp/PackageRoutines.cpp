@@ -58,6 +58,9 @@ void guarded(sqlite3_context* ctx, Body&& body)
         sqlite3_result_error(ctx, message.constData(), int(message.size()));
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        // Nothing may unwind through SQLite's C frames.
+        sqlite3_result_error(ctx, e.what(), -1);
     }
 }
 
