@@ -64,8 +64,9 @@ struct WorkbookHandle {
     }
 };
 
+// Errors name path, the target; the library writes outputPath.
 void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, lxw_format* dateFormat,
-                lxw_format* dateTimeFormat, const QString& path)
+                lxw_format* dateTimeFormat, const QString& outputPath, const QString& path)
 {
     const std::vector<double>& widths = sheet.columnWidths();
     for (size_t c = 0; c < widths.size(); ++c) {
@@ -98,14 +99,14 @@ void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, lxw_f
             }
         }
         if (rowHook())
-            rowHook()(sheetIndex, r);
+            rowHook()(sheetIndex, r, outputPath);
     }
 }
 
-// Writes the whole workbook to path (created or truncated).
-void writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const QString& path)
+// Writes the whole workbook to outputPath (created or truncated); errors name path.
+void writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const QString& outputPath, const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = QFile::encodeName(outputPath);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     WorkbookHandle handle;
@@ -125,7 +126,7 @@ void writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const 
         lxw_worksheet* ws = workbook_add_worksheet(handle.workbook, sheet.name().toUtf8().constData());
         if (!ws)
             failWrite(path, QStringLiteral("Invalid worksheet name \"%1\".").arg(sheet.name()));
-        writeSheet(ws, sheet, static_cast<int>(i), dateFormat, dateTimeFormat, path);
+        writeSheet(ws, sheet, static_cast<int>(i), dateFormat, dateTimeFormat, outputPath, path);
     }
     check(handle.close(), path);
 }
@@ -285,7 +286,7 @@ void XlsxWriter::saveAs(const QString& path) const
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nativePath(path), temp.errorString()));
     temp.close(); // the file library opens it again by name
 
-    writeWorkbook(m_sheets, temp.fileName());
+    writeWorkbook(m_sheets, temp.fileName(), path);
     setFinalPermissions(temp.fileName(), target.absoluteFilePath());
     if (std::rename(QFile::encodeName(temp.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData())

@@ -99,9 +99,11 @@ private:
 
 namespace testhooks {
 // Called after each row has been handed to the file library during a save, with
-// the worksheet index and the row; an exception thrown there makes the save fail
-// part-way. An empty function removes the hook. Returns the previous hook.
-using RowHook = std::function<void(int sheet, int row)>;
+// the worksheet index, the row and the path of the file being written (the file
+// library creates it when the workbook is complete). An exception thrown there
+// makes the save fail part-way; replacing the file with a full device makes the
+// writing itself fail. An empty function removes the hook. Returns the previous one.
+using RowHook = std::function<void(int sheet, int row, const QString& outputPath)>;
 RowHook setRowHook(RowHook hook);
 } // namespace testhooks
 

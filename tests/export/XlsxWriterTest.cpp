@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,10 +21,14 @@ using velka::xlsx::test::readWorkbook;
 
 namespace {
 
-QByteArray contents(const QString& path)
+// A regular file's bytes; anything else (a link to a device, say) is named, not read.
+QString contents(const QString& path)
 {
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return QStringLiteral("not a regular file");
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(1 << 20)) : QString();
 }
 
 void writeFile(const QString& path, const QByteArray& data)
@@ -43,6 +48,15 @@ mode_t fileMode(const QString& path)
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
+}
+
+// Puts a full device where the file library is about to write the workbook.
+void fillTheDisk(int sheet, int row, const QString& outputPath)
+{
+    if (sheet != 0 || row != 4)
+        return;
+    QFile::remove(outputPath);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), outputPath));
 }
 
 struct ScopedRowHook {
@@ -163,15 +177,16 @@ TEST(XlsxWriter, FailedSaveKeepsTheEarlierFileAndRemovesItsTemporaryFile)
     };
     const Case cases[] = {
         {"fails part-way through the rows", QStringLiteral("r.xlsx"), {},
-         [](int sheet, int row) {
+         [](int sheet, int row, const QString&) {
              if (sheet == 0 && row == 2)
                  throw Exception(QStringLiteral("disk full"));
          }},
         {"fails on the second worksheet", QStringLiteral("r.xlsx"), [](XlsxWriter& w) { w.addSheet().setNumber(0, 0, 1); },
-         [](int sheet, int) {
+         [](int sheet, int, const QString&) {
              if (sheet == 1)
                  throw Exception(QStringLiteral("disk full"));
          }},
+        {"the disk fills while the file is written", QStringLiteral("r.xlsx"), {}, fillTheDisk},
         {"invalid worksheet name", QStringLiteral("r.xlsx"), [](XlsxWriter& w) { w.sheet(0).setName(QStringLiteral("a[b]")); }, {}},
         {"folder that does not exist", QStringLiteral("missing/r.xlsx"), {}, {}},
         {"target is a folder", QStringLiteral("sub"), {}, {}},
@@ -179,8 +194,8 @@ TEST(XlsxWriter, FailedSaveKeepsTheEarlierFileAndRemovesItsTemporaryFile)
     for (const Case& c : cases) {
         QTemporaryDir dir;
         QDir(dir.path()).mkdir(QStringLiteral("sub"));
-        const QByteArray earlier = "the earlier file";
-        writeFile(dir.filePath(QStringLiteral("r.xlsx")), earlier);
+        const QString earlier = QStringLiteral("the earlier file");
+        writeFile(dir.filePath(QStringLiteral("r.xlsx")), earlier.toUtf8());
         const QStringList before = folderEntries(dir.path());
 
         XlsxWriter writer;
