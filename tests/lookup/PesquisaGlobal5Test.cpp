@@ -252,20 +252,25 @@ TEST_F(PesquisaGlobal5, KeysSearchAndConfirm)
         dlg.B_Cancela->click();
     });
 
-    // Enter in the grid confirms the row the user moved to.
+    // Enter in the grid confirms the row the user moved to (without an order
+    // the rows come as the database delivers them).
+    QString third;
     const QVariant entered = openSuppliers([&] {
+        third = codes().value(2);
         lookuptest::selectRow(*dlg.DBGrid1, 2);
         EXPECT_EQ(dlg.Query->RecNo(), 3);
         QTest::keyClick(dlg.DBGrid1, Qt::Key_Enter);
     });
-    EXPECT_EQ(entered, QVariant(qint64(3)));
+    EXPECT_EQ(entered.toString(), third);
 
     // A double click confirms too.
+    QString second;
     const QVariant clicked = openSuppliers([&] {
+        second = codes().value(1);
         lookuptest::selectRow(*dlg.DBGrid1, 1);
         emit dlg.DBGrid1->doubleClicked(dlg.DBGrid1->model()->index(1, 0));
     });
-    EXPECT_EQ(clicked, QVariant(qint64(2)));
+    EXPECT_EQ(clicked.toString(), second);
 }
 
 TEST_F(PesquisaGlobal5, RowidIsNeitherShownNorOffered)
@@ -312,6 +317,7 @@ TEST_F(PesquisaGlobal5, BrowseOnlyHasNoSearch)
 
 TEST_F(PesquisaGlobal5, ARejectedSearchLeavesTheDialogOpen)
 {
+    QString first;
     const QVariant result = openSuppliers([&] {
         // no column chosen: the database rejects the empty identifier
         dlg.ComboBox1->setCurrentIndex(-1);
@@ -326,9 +332,11 @@ TEST_F(PesquisaGlobal5, ARejectedSearchLeavesTheDialogOpen)
         dlg.B_Localiza->click();
         EXPECT_TRUE(dlg.Query->Active());
         EXPECT_EQ(sorted(codes()), (QStringList{"2", "3"}));
+        first = codes().value(0);
         dlg.B_OK->click();
     });
-    EXPECT_EQ(result, QVariant(qint64(2)));
+    // OK takes the current row: the search left it on the first one
+    EXPECT_EQ(result.toString(), first);
 }
 
 TEST_F(PesquisaGlobal5, ARejectedStatementLeavesOpen)
