@@ -1,5 +1,9 @@
 // The shared objects of this library, in the order they are created at load and
 // released at exit. A window that other windows share joins here with one line.
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
 #include "plugin/SharedObjects.h"
 #include "plugin/U_Datamodule_Library.h"
 
@@ -8,8 +12,12 @@ namespace velka {
 const std::vector<SharedObject>& librarySharedObjects()
 {
     static const std::vector<SharedObject> objects = {
-        // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5, F_PesquisaGlobal5Report
-        // (lookup dialogs) and F_Erro (error window) come first, in that order.
+        sharedObject<lookup::TF_PesquisaGlobal>(QStringLiteral("F_PesquisaGlobal"), lookup::F_PesquisaGlobal),
+        sharedObject<lookup::TF_PesquisaGlobal2>(QStringLiteral("F_PesquisaGlobal2"), lookup::F_PesquisaGlobal2),
+        sharedObject<lookup::TF_PesquisaGlobal5>(QStringLiteral("F_PesquisaGlobal5"), lookup::F_PesquisaGlobal5),
+        sharedObject<lookup::TF_PesquisaGlobal5Report>(QStringLiteral("F_PesquisaGlobal5Report"),
+                                                       lookup::F_PesquisaGlobal5Report),
+        // F_Erro (error window) comes next.
         sharedObject<TDataModule_Library>(QStringLiteral("DataModule_Library"), DataModule_Library),
     };
     return objects;
