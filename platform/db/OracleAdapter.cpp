@@ -585,6 +585,9 @@ private:
         }
         if (call) {
             const QString args = emitSeq(call->children, 0, call->children.size());
+            // INSERT INTO schema.table (columns): a table and its column list, not a call.
+            if (b > 0 && nodes[b - 1].isWord("INTO"))
+                return name + QStringLiteral(" (") + args + QLatin1Char(')');
             if (parts.size() == 1) {
                 const QString own = oracleFunction(upper);
                 return (own.isEmpty() ? name : own) + QLatin1Char('(') + args + QLatin1Char(')');
