@@ -24,7 +24,7 @@ VELKA_EXPORT void VELKA_REGISTER_CALL DBSync(std::intptr_t /*eax*/, std::intptr_
 VELKA_EXPORT void VELKA_REGISTER_CALL Ex_F_RelAcompanhamentoAdiantFornec(std::intptr_t /*eax*/, std::intptr_t edx,
                                                                         std::intptr_t /*ecx*/)
 {
-    velka::plugin::showReport((static_cast<std::uintptr_t>(edx) & 0xFFu) != 0);
+    velka::plugin::showReport(velka::abi::modalFlag(edx));
 }
 
 VELKA_EXPORT void VELKA_REGISTER_CALL LibExit(std::intptr_t /*eax*/, std::intptr_t /*edx*/, std::intptr_t /*ecx*/)

@@ -19,6 +19,13 @@ inline constexpr char DBSyncName[] = "DBSync";                                  
 inline constexpr char ReportName[] = "Ex_F_RelAcompanhamentoAdiantFornec";                 // EDX low byte: modal
 inline constexpr char LibExitName[] = "LibExit";
 
+// The modal flag of the report export: a Boolean in the low byte of EDX; the
+// upper bytes are whatever the register held.
+constexpr bool modalFlag(std::intptr_t edx)
+{
+    return (static_cast<std::uintptr_t>(edx) & 0xFFu) != 0;
+}
+
 // The file name of the plug-in in the program's folder.
 inline constexpr char LibraryFileName[] = "libvelkaadiantfornec.so";
 

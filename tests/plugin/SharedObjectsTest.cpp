@@ -1,6 +1,9 @@
-// Shared objects: created in list order, owned by the application object, and
-// released in the same order with each global cleared before its object goes.
+// The library's shared objects: created in list order, owned by the application
+// object, released in the same order with each global cleared before its object
+// goes; and the report export's modal flag.
 #include "plugin/SharedObjects.h"
+
+#include "plugin/PluginAbi.h"
 
 #include <QObject>
 #include <QStringList>
@@ -80,6 +83,22 @@ TEST(SharedObjects, LibraryListFollowsTheCreationOrder)
         EXPECT_GT(at, last) << name.toStdString() << " is out of order";
         last = at;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Only the low byte of EDX carries the report export's modal flag.
+TEST(PluginAbi, ModalFlagIsTheLowByte)
+{
+    const struct {
+        std::intptr_t edx;
+        bool modal;
+    } cases[] = {{0, false}, {1, true}, {0xFF, true}, {0x100, false}, {0x7FFFFF00, false}, {-256, false},
+                 {0x101, true}, {-1, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(velka::abi::modalFlag(c.edx), c.modal) << std::hex << c.edx;
 }
 
 } // namespace
