@@ -49,6 +49,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     Pesquisar2 = m_ui->Pesquisar2;
     for (QToolButton* button : {B_OK, B_Cancela, B_Tabela})
         forms::styleCommandButton(button);
+    B_Pesquisa->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
 
     Query = new db::TQuery(this); // child of the window
     Query->setObjectName(QStringLiteral("Query"));

@@ -60,6 +60,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     Localizar1 = m_ui->Localizar1;
     for (QToolButton* button : {B_OK, B_Cancela, B_Tabela})
         forms::styleCommandButton(button);
+    B_Pesquisa->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
 
     Query = new db::TQuery(this); // child of the window
     Query->setObjectName(QStringLiteral("Query"));

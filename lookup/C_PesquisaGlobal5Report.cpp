@@ -91,6 +91,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     Localizar1 = m_ui->Localizar1;
     for (QToolButton* button : {B_OK, B_Cancela, B_Localiza, B_Tabela})
         forms::styleCommandButton(button);
+    for (QToolButton* button : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao})
+        button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
 
     Query = new db::TQuery(this); // child of the window
     Query->setObjectName(QStringLiteral("Query"));

@@ -196,6 +196,19 @@ TEST_F(PesquisaGlobal, WithoutWordSearchTheCallersValueStays)
     EXPECT_EQ(result, QVariant(qint64(5)));
 }
 
+TEST_F(PesquisaGlobal, ARejectedStatementLeavesOpen)
+{
+    // the statement opens on show; its failure reaches the caller of Open
+    dlg.Query->setSql(QStringLiteral("SELECT nao_existe FROM VELKA_MAT.FORNECEDOR WHERE razao_social LIKE :WordSearch"));
+    EXPECT_THROW(dlg.Open(), velka::Exception);
+    EXPECT_FALSE(dlg.isVisible());
+    // so does a statement without the parameter the search area fills
+    dlg.Query->setSql(QStringLiteral("SELECT razao_social FROM VELKA_MAT.FORNECEDOR"));
+    EXPECT_THROW(dlg.Open(), velka::Exception);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
+}
+
 TEST_F(PesquisaGlobal, Keys)
 {
     // F3 in the grid and Enter in the search area search; Enter there also
