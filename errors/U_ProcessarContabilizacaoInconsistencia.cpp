@@ -23,6 +23,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// The layout lives in this static library's resources, which are linked in
+// only when initialised explicitly (Q_INIT_RESOURCE must be called outside a namespace).
+static void initErrorsResources()
+{
+    Q_INIT_RESOURCE(errors);
+}
+
 namespace velka::errors {
 
 namespace {
@@ -39,7 +46,7 @@ const GridColumn kColumns[] = {
 };
 
 const QString kSummaryField = QStringLiteral("CODIGO_EMPRESA");
-const QString kLayoutResource = QStringLiteral(":/errors/U_ProcessarContabilizacaoInconsistencia.layout");
+const QString kLayoutResource = QStringLiteral(":/errors/U_ProcessarContabilizacaoInconsistencia.report");
 
 } // namespace
 
@@ -121,6 +128,7 @@ void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* sender)
 report::Report& TF_ProcessarContabilizacaoInconsistencia::Relatorio()
 {
     if (!m_report) {
+        initErrorsResources();
         QFile file(kLayoutResource);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             throw Exception(QStringLiteral("Layout não encontrado: %1").arg(kLayoutResource));

@@ -5,6 +5,14 @@
 #include "forms/CreateForm.h"
 #include "platform/db/Engine.h"
 #include "platform/db/QueryTableModel.h"
+#include "platform/report/PrinterDevice.h"
+#include "platform/report/Report.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 #include <QHeaderView>
 #include <QTableView>
@@ -114,4 +122,68 @@ TEST_F(InconsistenciaTest, FailingCreationQueriesGoToTheErrorHandlerAndCreationG
     EXPECT_TRUE(window->sPeriodoContabil.isEmpty());
     EXPECT_TRUE(window->Q_Inconsistencia->Active());
     Application::instance().free(window);
+}
+
+namespace {
+
+// Printers made during the scope write PDF files into a temporary folder.
+struct PdfPrinters {
+    QTemporaryDir dir;
+    int made = 0;
+    PdfPrinters()
+    {
+        report::PrinterDevice::setPrinterFactory([this] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path(++made));
+            return printer;
+        });
+    }
+    ~PdfPrinters() { report::PrinterDevice::setPrinterFactory({}); }
+    QString path(int n) const { return dir.filePath(QStringLiteral("print%1.pdf").arg(n)); }
+    QString text(int n) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path(n), QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+};
+
+struct PrintDate {
+    PrintDate() { report::Report::setClock([] { return QDateTime(QDate(2024, 3, 7), QTime(9, 0)); }); }
+    ~PrintDate() { report::Report::setClock({}); }
+};
+
+} // namespace
+
+TEST_F(InconsistenciaTest, PrintsTheListWithTheFullDescriptionAndFreshHeaderLines)
+{
+    QStringList words;
+    for (int i = 1; i <= 70; ++i)
+        words << QStringLiteral("palavra%1").arg(i);
+    addRecorded(3, words.join(QLatin1Char(' ')));
+    const PdfPrinters printers;
+    const PrintDate date;
+    TF_ProcessarContabilizacaoInconsistencia window;
+    window.Relatorio().setShowPrintDialog(false);
+    window.sEmpresaContabil = QStringLiteral("VELKA COMERCIO");
+    window.sPeriodoContabil = QStringLiteral("05/03/2024 a 05/03/2024");
+    window.B_Imprime->click();
+    ASSERT_EQ(printers.made, 1);
+    const QString first = printers.text(1);
+    for (const char* pattern : {"Relação Inconsistências Contabilização", "Empresa:\\s+VELKA COMERCIO",
+                                "Período:\\s+05/03/2024 a 05/03/2024", "Velka - Sistemas Corporativos - RB",
+                                "Emissão:\\s+07/03/2024", "Pag\\.:\\s+1\\b", "DOC3", "palavra70"})
+        EXPECT_TRUE(first.contains(QRegularExpression(QString::fromUtf8(pattern)))) << pattern << "\n" << qPrintable(first);
+    EXPECT_EQ(first.count(QStringLiteral("05/03/2024 ")), 3 + 1); // three rows and the period line
+    // The 70-word description wraps over several lines of the memo column.
+    EXPECT_GT(first.count(QStringLiteral("palavra")), 70 - 1);
+    EXPECT_FALSE(first.contains(QStringLiteral("palavra1 palavra2 palavra3 palavra4 palavra5 palavra6 palavra7 palavra8 palavra9 palavra10 palavra11 palavra12 palavra13 palavra14 palavra15 palavra16 palavra17 palavra18 palavra19 palavra20 palavra21")));
+
+    // The header lines are set again before each print.
+    window.sEmpresaContabil = QStringLiteral("<Todas>");
+    window.B_Imprime->click();
+    ASSERT_EQ(printers.made, 2);
+    EXPECT_TRUE(printers.text(2).contains(QRegularExpression(QStringLiteral("Empresa:\\s+<Todas>"))));
 }
