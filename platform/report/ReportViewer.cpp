@@ -158,7 +158,11 @@ void ReportViewer::showPage(int number)
     } else {
         number = std::clamp(number, 1, static_cast<int>(m_pages.size()));
         ensurePage(number);
+        const bool another = number != m_current;
         m_current = number;
+        updateScrollBars();
+        if (another)
+            verticalScrollBar()->setValue(0); // a new page shows from its top
     }
     trimCache();
     updateScrollBars();
@@ -263,8 +267,8 @@ void ReportViewer::updateScrollBars()
     if (const Page* p = currentPage())
         paper = p->size;
     const double ppm = pixelsPerMm();
-    const int contentWidth = static_cast<int>(std::ceil(paper.width() * ppm)) + 2 * m_blankSpace;
-    const int contentHeight = static_cast<int>(std::ceil(paper.height() * ppm)) + 2 * m_blankSpace;
+    const int contentWidth = static_cast<int>(std::lround(paper.width() * ppm)) + 2 * m_blankSpace;
+    const int contentHeight = static_cast<int>(std::lround(paper.height() * ppm)) + 2 * m_blankSpace;
     const QSize view = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - view.width()));
     horizontalScrollBar()->setPageStep(view.width());

@@ -1,0 +1,112 @@
+#pragma once
+// TF_Preview: shows a generated report page by page, with page navigation, a
+// zoom choice, printing and closing. The report engine's viewer does the
+// rendering; this window wires it to its page box, zoom list, buttons and keys.
+// Beside the viewer: the report's outline (group values and pages) and a text
+// search over the laid-out pages.
+//
+// Handlers are virtual and run through the application object's guarded dispatch.
+#include <QDialog>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+namespace Ui {
+class TF_Preview;
+}
+
+namespace velka::controls {
+class TNumEdit;
+}
+
+namespace velka::report {
+class Report;
+class ReportViewer;
+class ReportOutlineView;
+}
+
+namespace velka::forms {
+
+class TF_Preview : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Preview(QWidget* parent = nullptr);
+    ~TF_Preview() override;
+
+    // The preview has no creation handler of its own (the application's form creation calls this).
+    void runFormCreate() {}
+
+    // Binds the viewer to the report and shows the window modally (maximised);
+    // returns when the window closes. The first page appears without user action.
+    void Execute(report::Report* report);
+
+    report::ReportViewer* ppViewer1 = nullptr;
+    report::ReportOutlineView* outlineView = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* L_Status = nullptr;
+    QFrame* ToolBar1 = nullptr;
+    QToolButton* B_Sair = nullptr;
+    QToolButton* B_Imprime = nullptr;
+    QFrame* ToolButton7 = nullptr;
+    QFrame* Panel4 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    controls::TNumEdit* NumEdit1 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* AdrockComboBox1 = nullptr;
+    QLineEdit* E_Localizar = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Imprime1 = nullptr;
+    QAction* Irparapgina1 = nullptr;
+    QAction* Zoom1 = nullptr;
+    QAction* Sair1 = nullptr;
+
+    bool executed() const { return Executed; }
+
+    virtual void FormShow(QObject* sender);
+    virtual void NumEdit1Enter(QObject* sender);
+    virtual void NumEdit1Exit(QObject* sender);
+    // The key goes on to the page box afterwards in every case.
+    virtual void NumEdit1KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
+    virtual void ppViewer1PageChange(QObject* sender);
+    virtual void ppViewer1StatusChange(QObject* sender);
+    virtual void AdrockComboBox1Change(QObject* sender);
+    virtual void SpeedButton3Click(QObject* sender);
+    virtual void SpeedButton4Click(QObject* sender);
+    virtual void SpeedButton5Click(QObject* sender);
+    virtual void SpeedButton6Click(QObject* sender);
+    virtual void B_ImprimeClick(QObject* sender);
+    virtual void B_SairClick(QObject* sender);
+    virtual void Imprime1Click(QObject* sender);
+    virtual void Irparapgina1Click(QObject* sender);
+    virtual void Zoom1Click(QObject* sender);
+    virtual void Sair1Click(QObject* sender);
+    // Bound to nothing: print as B_ImprimeClick, close as B_SairClick.
+    virtual void SpeedButton1Click(QObject* sender);
+    virtual void SpeedButton2Click(QObject* sender);
+    // Finds the next occurrence of the search box's text in the report.
+    virtual void E_LocalizarReturn(QObject* sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TF_Preview> m_ui;
+    bool Executed = false;
+    bool m_pageBoxEntered = false; // the page box had its first focus entry of this showing
+};
+
+} // namespace velka::forms

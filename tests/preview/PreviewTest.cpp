@@ -1,0 +1,233 @@
+// The preview window on a generated report (offscreen): first page without user
+// action, the page box keys, the zoom list, the menu shortcuts.
+#include "PreviewSupport.h"
+
+#include "controls/NumEdit.h"
+#include "forms/CreateForm.h"
+#include "forms/U_Preview.h"
+#include "platform/report/PrinterDevice.h"
+#include "platform/report/ReportOutlineView.h"
+#include "platform/report/ReportViewer.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velka;
+using namespace velka::forms;
+using velka::report::ReportViewer;
+
+namespace {
+
+// Shows a preview of a 5-page report and runs `checks` once page 1 is on screen.
+void withPreview(const std::function<void(TF_Preview&)>& checks, int rows = 130)
+{
+    report::MemoryPipeline data;
+    auto report = test::tallReport(data, rows);
+    TF_Preview* preview = createForm<TF_Preview>();
+    QPointer<TF_Preview> guard(preview);
+    test::whenReady([preview] { return preview->isVisible() && preview->executed(); },
+                    [preview, &checks] {
+                        preview->activateWindow();
+                        EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
+                        checks(*preview);
+                        preview->close();
+                    });
+    preview->Execute(report.get());
+    Application::instance().free(guard);
+}
+
+QScrollBar* vbar(TF_Preview& p)
+{
+    return p.ppViewer1->verticalScrollBar();
+}
+
+} // namespace
+
+TEST(Preview, ShowsThePageFirstWithoutUserAction)
+{
+    withPreview([](TF_Preview& p) {
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 1);
+        ASSERT_TRUE(p.ppViewer1->currentPage());
+        EXPECT_TRUE(p.ppViewer1->currentPage()->texts().contains(QStringLiteral("Linha 1")));
+        EXPECT_EQ(p.NumEdit1->value(), 1);
+        EXPECT_EQ(p.L_Status->text(), p.ppViewer1->statusText());
+        EXPECT_TRUE(p.L_Status->text().startsWith(QStringLiteral("Página 1")));
+        EXPECT_EQ(p.AdrockComboBox1->currentIndex(), 0);
+        EXPECT_EQ(p.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::PageWidth);
+        EXPECT_TRUE(p.isMaximized());
+        // Laid out lazily: the report has five pages, the viewer holds what it showed.
+        EXPECT_FALSE(p.ppViewer1->pageCountKnown());
+    });
+}
+
+TEST(Preview, PageBoxKeys)
+{
+    withPreview([](TF_Preview& p) {
+        // Typing 3 and Enter shows page 3, and the box shows 3.
+        p.NumEdit1->setFocus();
+        p.NumEdit1->selectAll();
+        QTest::keyClicks(p.NumEdit1, QStringLiteral("3"));
+        QTest::keyClick(p.NumEdit1, Qt::Key_Return);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 3);
+        EXPECT_EQ(p.NumEdit1->value(), 3);
+
+        // Home and End alone scroll within the page; Page Down at the bottom shows the next page from its top.
+        ASSERT_GT(vbar(p)->maximum(), 0) << "the page must be taller than the viewer";
+        QTest::keyClick(p.NumEdit1, Qt::Key_End);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 3);
+        EXPECT_EQ(vbar(p)->value(), vbar(p)->maximum());
+        QTest::keyClick(p.NumEdit1, Qt::Key_PageDown);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 4);
+        EXPECT_EQ(vbar(p)->value(), 0);
+        EXPECT_EQ(p.NumEdit1->value(), 4);
+        // Page Up at the top shows the prior page scrolled to its bottom.
+        QTest::keyClick(p.NumEdit1, Qt::Key_PageUp);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 3);
+        EXPECT_EQ(vbar(p)->value(), vbar(p)->maximum());
+        // Away from the edges Page Up moves ten line steps.
+        QTest::keyClick(p.NumEdit1, Qt::Key_PageUp);
+        EXPECT_EQ(vbar(p)->value(), std::max(0, vbar(p)->maximum() - 10 * vbar(p)->singleStep()));
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 3);
+        // Up and Down move one line step.
+        const int before = vbar(p)->value();
+        QTest::keyClick(p.NumEdit1, Qt::Key_Down);
+        EXPECT_EQ(vbar(p)->value(), std::min(vbar(p)->maximum(), before + vbar(p)->singleStep()));
+        QTest::keyClick(p.NumEdit1, Qt::Key_Up);
+        EXPECT_EQ(vbar(p)->value(), before);
+
+        // Ctrl+End shows the last page; Ctrl+Home the first.
+        QTest::keyClick(p.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 5);
+        EXPECT_TRUE(p.ppViewer1->pageCountKnown());
+        // On the last page, Page Down at the bottom shows its top.
+        QTest::keyClick(p.NumEdit1, Qt::Key_End);
+        QTest::keyClick(p.NumEdit1, Qt::Key_PageDown);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 5);
+        EXPECT_EQ(vbar(p)->value(), 0);
+        QTest::keyClick(p.NumEdit1, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 1);
+        // On the first page, Page Up at the top scrolls to the bottom of that same page.
+        QTest::keyClick(p.NumEdit1, Qt::Key_PageUp);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 1);
+        EXPECT_EQ(vbar(p)->value(), vbar(p)->maximum());
+        // Ctrl+Shift+Home is not "exactly Ctrl": it scrolls to the top of the page.
+        QTest::keyClick(p.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(p.NumEdit1, Qt::Key_End);
+        QTest::keyClick(p.NumEdit1, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 5);
+        EXPECT_EQ(vbar(p)->value(), 0);
+    });
+}
+
+TEST(Preview, PageNumbersOutsideTheReportAndTooLargeForAnInteger)
+{
+    test::ErrorSink errors;
+    withPreview([&errors](TF_Preview& p) {
+        p.NumEdit1->setText(QStringLiteral("99"));
+        QTest::keyClick(p.NumEdit1, Qt::Key_Return);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 5); // the viewer stops at the last page
+        EXPECT_EQ(p.NumEdit1->value(), 5);
+        p.NumEdit1->setText(QStringLiteral("0"));
+        QTest::keyClick(p.NumEdit1, Qt::Key_Return);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 1);
+        EXPECT_TRUE(errors.messages.isEmpty());
+        p.NumEdit1->setText(QStringLiteral("99999999999"));
+        QTest::keyClick(p.NumEdit1, Qt::Key_Return);
+        ASSERT_EQ(errors.messages.size(), 1);
+        EXPECT_TRUE(errors.messages[0].contains(QStringLiteral("99999999999"))) << errors.messages[0].toStdString();
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 1);
+    });
+}
+
+TEST(Preview, ZoomListAppliesTheChoiceAndReturnsToThePageBox)
+{
+    withPreview([](TF_Preview& p) {
+        auto choose = [&p](const QString& item) {
+            const int index = p.AdrockComboBox1->findText(item);
+            ASSERT_GE(index, 0) << item.toStdString();
+            p.Zoom1->trigger();
+            EXPECT_TRUE(p.AdrockComboBox1->hasFocus());
+            p.AdrockComboBox1->setCurrentIndex(index);
+            emit p.AdrockComboBox1->activated(index); // the user's choice
+            EXPECT_TRUE(p.NumEdit1->hasFocus());
+        };
+        choose(QStringLiteral("50%"));
+        EXPECT_EQ(p.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::Percentage);
+        EXPECT_EQ(p.ppViewer1->zoomPercentage(), 50);
+        choose(QStringLiteral("Tamanho Normal"));
+        const double normal = p.ppViewer1->pixelsPerMm();
+        EXPECT_EQ(p.ppViewer1->zoomPercentage(), 100);
+        choose(QStringLiteral("150%"));
+        choose(QStringLiteral("100%"));
+        EXPECT_DOUBLE_EQ(p.ppViewer1->pixelsPerMm(), normal);
+        choose(QStringLiteral("Página Inteira"));
+        EXPECT_EQ(p.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::WholePage);
+        EXPECT_EQ(vbar(p)->maximum(), 0); // the whole page fits
+        choose(QStringLiteral("Largura da Página"));
+        EXPECT_EQ(p.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::PageWidth);
+        EXPECT_GT(vbar(p)->maximum(), 0);
+    });
+}
+
+TEST(Preview, MenuShortcutsActAnywhereInTheWindow)
+{
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    report::PrinterDevice::setPrinterFactory([printed] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(printed);
+        return printer;
+    });
+    struct Restore {
+        ~Restore() { report::PrinterDevice::setPrinterFactory({}); }
+    } restore;
+
+    bool closedByEsc = false;
+    report::MemoryPipeline data;
+    auto report = test::tallReport(data, 40);
+    report->setShowPrintDialog(false);
+    TF_Preview* preview = createForm<TF_Preview>();
+    QPointer<TF_Preview> guard(preview);
+    test::whenReady([preview] { return preview->isVisible() && preview->executed(); },
+                    [&] {
+                        preview->activateWindow();
+                        ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+                        QTest::keyClick(preview->NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+                        EXPECT_TRUE(preview->AdrockComboBox1->hasFocus());
+                        QTest::keyClick(preview->AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+                        EXPECT_TRUE(preview->NumEdit1->hasFocus());
+                        QTest::keyClick(preview->NumEdit1, Qt::Key_P, Qt::ControlModifier);
+                        EXPECT_TRUE(QFile::exists(printed));
+                        EXPECT_TRUE(preview->L_Status->text().startsWith(QStringLiteral("Página")));
+                        preview->E_Localizar->setFocus();
+                        QTest::keyClick(preview->E_Localizar, Qt::Key_Escape);
+                        closedByEsc = !preview->isVisible();
+                        if (preview->isVisible())
+                            preview->close();
+                    });
+    preview->Execute(report.get());
+    EXPECT_TRUE(closedByEsc);
+    Application::instance().free(guard);
+}
+
+TEST(Preview, SearchAndOutlineGoToTheirPage)
+{
+    withPreview([](TF_Preview& p) {
+        p.E_Localizar->setText(QStringLiteral("Linha 100"));
+        QTest::keyClick(p.E_Localizar, Qt::Key_Return);
+        EXPECT_EQ(p.ppViewer1->absolutePageNo(), 4); // 27 rows per page
+        ASSERT_TRUE(p.ppViewer1->currentHit());
+        EXPECT_EQ(p.ppViewer1->currentHit()->text, QStringLiteral("Linha 100"));
+        EXPECT_EQ(p.NumEdit1->value(), 4);
+        // The outline lists a node per page laid out so far.
+        EXPECT_GE(p.outlineView->topLevelItemCount(), 4);
+        EXPECT_EQ(p.outlineView->topLevelItem(1)->text(0), QStringLiteral("Página 2"));
+    });
+}
