@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <map>
@@ -17,11 +18,22 @@ struct Engine::Private {
     EngineStatistics stats;
 };
 
-Engine::Engine() : d(std::make_unique<Private>()) {}
+Engine::Engine() : d(std::make_unique<Private>())
+{
+    // Connections left open are closed while Qt SQL still runs, not at process exit.
+    qAddPostRoutine([] { Engine::instance().closeAll(); });
+}
 
 Engine::~Engine()
 {
-    for (auto& [handle, connection] : d->connections)
+    closeAll();
+}
+
+void Engine::closeAll()
+{
+    auto connections = std::move(d->connections);
+    d->connections.clear();
+    for (auto& [handle, connection] : connections)
         connection->close();
 }
 

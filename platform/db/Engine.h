@@ -86,6 +86,7 @@ public:
 
 private:
     Engine();
+    void closeAll();
     ~Engine();
     struct Private;
     std::unique_ptr<Private> d;

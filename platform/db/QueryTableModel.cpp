@@ -10,7 +10,6 @@ QueryTableModel::QueryTableModel(TQuery* query, QObject* parent) : QAbstractTabl
     connect(query, &TQuery::closed, this, &QueryTableModel::reset);
     connect(query, &TQuery::rowsFetched, this, &QueryTableModel::onRowsFetched);
     connect(query, &TQuery::rowChanged, this, &QueryTableModel::onRowChanged);
-    connect(query, &QObject::destroyed, this, &QueryTableModel::reset);
     reset();
 }
 
@@ -40,14 +39,16 @@ void QueryTableModel::onRowChanged(int row)
         emit dataChanged(index(row, 0), index(row, m_columns - 1));
 }
 
+// A query destroyed before its model (a window tearing down) leaves an empty model
+// without signals: the views are going away too.
 int QueryTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() || !m_query ? 0 : m_rows;
 }
 
 int QueryTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_columns;
+    return parent.isValid() || !m_query ? 0 : m_columns;
 }
 
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const

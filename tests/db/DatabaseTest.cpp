@@ -31,13 +31,12 @@ QVariant scalar(const QString& sql)
 }
 
 struct Host {
-    Host() { velka::db::test::registerFakeDriver(); }
     ~Host()
     {
         if (Engine::instance().isOpen(handle))
             Engine::instance().closeDatabase(handle);
     }
-    DbHandle handle = Engine::instance().openDatabase(kDriver, {});
+    DbHandle handle = (velka::db::test::registerFakeDriver(), Engine::instance().openDatabase(kDriver, {}));
 };
 
 } // namespace
@@ -178,4 +177,27 @@ TEST(Database, TransactionsAndUnknownDatabase)
     lost.setDatabaseName(QStringLiteral("Nowhere"));
     lost.setSql(QStringLiteral("SELECT 1 FROM DUAL"));
     EXPECT_EQ(errorOf([&] { lost.Open(); }), QStringLiteral("Database 'Nowhere' not found"));
+}
+
+TEST(Database, PassThroughDriversGetTheTextUnchanged)
+{
+    // Qt's own SQLite driver stands in for QOCI/QODBC here: no adapter, no DUAL,
+    // Oracle functions unknown; parameters bound by name.
+    const DbHandle h = Engine::instance().openDatabase(QStringLiteral("QSQLITE"), {QStringLiteral("SERVER NAME=:memory:")});
+    {
+        TDatabase db;
+        db.setDatabaseName(QStringLiteral("Data_Base"));
+        db.setHandle(h);
+        TQuery q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setSql(QStringLiteral("SELECT :A * 2, 'x::y', 'a' || NULL"));
+        ASSERT_EQ(q.ParamCount(), 1);
+        q.ParamByName(QStringLiteral("a")).setAsInteger(2);
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsInteger(), 4);
+        EXPECT_EQ(q.Fields(1).AsString(), QStringLiteral("x::y"));
+        EXPECT_TRUE(q.Fields(2).IsNull()); // SQLite's own ||, untranslated
+        EXPECT_TRUE(errorOf([] { scalar(QStringLiteral("SELECT NVL(1, 2) FROM DUAL")); }).contains(QStringLiteral("DUAL")));
+    }
+    Engine::instance().closeDatabase(h);
 }
