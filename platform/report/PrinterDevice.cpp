@@ -41,6 +41,7 @@ bool PrinterDevice::print(Report& report, QWidget* dialogParent, const std::func
     std::unique_ptr<QPrinter> printer = createPrinter();
     const PageSettings& settings = report.page();
     printer->setDocName(report.documentName());
+    printer->setDuplex(QPrinter::DuplexNone);
     printer->setFullPage(true);
     printer->setPageLayout(QPageLayout(QPageSize(settings.paper, QPageSize::Millimeter),
                                        settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,

@@ -13,6 +13,7 @@ TEST(LayoutParser, ReadsPageBandsGroupsAndElements)
     EXPECT_EQ(report->page().size(), QSizeF(150, 120));
     EXPECT_EQ(report->page().margins, QMarginsF(5, 5, 5, 5));
     EXPECT_EQ(report->documentName(), QStringLiteral("Relatório agrupado"));
+    EXPECT_FALSE(report->showPrintDialog());
     EXPECT_EQ(report->pipelineNames(), (QStringList{QStringLiteral("main"), QStringLiteral("docs")}));
 
     const ReportBody& body = report->body();
