@@ -1,5 +1,6 @@
 // The shared objects of this library, in the order they are created at load and
 // released at exit. A window that other windows share joins here with one line.
+#include "errors/U_Erro.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
@@ -17,7 +18,7 @@ const std::vector<SharedObject>& librarySharedObjects()
         sharedObject<lookup::TF_PesquisaGlobal5>(QStringLiteral("F_PesquisaGlobal5"), lookup::F_PesquisaGlobal5),
         sharedObject<lookup::TF_PesquisaGlobal5Report>(QStringLiteral("F_PesquisaGlobal5Report"),
                                                        lookup::F_PesquisaGlobal5Report),
-        // F_Erro (error window) comes next.
+        sharedObject<errors::TF_Erro>(QStringLiteral("F_Erro"), F_Erro),
         sharedObject<TDataModule_Library>(QStringLiteral("DataModule_Library"), DataModule_Library),
     };
     return objects;

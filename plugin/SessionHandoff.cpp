@@ -1,5 +1,6 @@
 #include "plugin/SessionHandoff.h"
 
+#include "errors/U_Erro.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
@@ -15,10 +16,9 @@ const QString kPrefix = QStringLiteral("*BDE*");
 void installErrorHandler()
 {
     // The single place where the error window's Translate becomes the handler of
-    // unhandled errors. Until the error window joins the library the platform's
-    // default error box stays in force:
-    //   Application::instance().setErrorHandler(
-    //       [](QObject* sender, const std::exception& e) { F_Erro->Translate(sender, e); });
+    // unhandled errors.
+    if (F_Erro)
+        errors::installTranslate(*F_Erro);
 }
 
 int languageNumber(const QString& value)
