@@ -100,10 +100,13 @@ QString nameFromTable(const QByteArray& name, int nameId)
 
 } // namespace
 
+// The tables a subset needs, copied at load: the face keeps no font engine of
+// Qt's alive, so it may outlive the application object.
 struct FontFace::Tables {
-    QRawFont raw;
+    QHash<QByteArray, QByteArray> copies;
     QByteArray head, loca, glyf;
     int locFormat = 0;
+    QByteArray get(const char* tag) const { return copies.value(QByteArray(tag, 4)); }
 };
 
 FontFace::~FontFace() = default;
@@ -142,7 +145,8 @@ std::shared_ptr<const FontFace> FontFace::find(const QString& family, bool bold,
 
     std::shared_ptr<FontFace> face(new FontFace);
     face->m_tables = std::make_unique<Tables>();
-    face->m_tables->raw = raw;
+    for (const char* tag : {"head", "hhea", "maxp", "hmtx", "loca", "glyf", "cvt ", "fpgm", "prep", "OS/2", "post", "cmap", "name"})
+        face->m_tables->copies.insert(QByteArray(tag, 4), raw.fontTable(tag));
     face->m_family = raw.familyName();
     face->m_bold = bold;
     face->m_italic = italic;
@@ -154,15 +158,15 @@ std::shared_ptr<const FontFace> FontFace::find(const QString& family, bool bold,
 void FontFace::parse()
 {
     Tables& t = *m_tables;
-    t.head = t.raw.fontTable("head");
-    t.loca = t.raw.fontTable("loca");
-    t.glyf = t.raw.fontTable("glyf");
-    const QByteArray hhea = t.raw.fontTable("hhea");
-    const QByteArray maxp = t.raw.fontTable("maxp");
-    const QByteArray hmtx = t.raw.fontTable("hmtx");
-    const QByteArray os2 = t.raw.fontTable("OS/2");
-    const QByteArray post = t.raw.fontTable("post");
-    const QByteArray cmap = t.raw.fontTable("cmap");
+    t.head = t.get("head");
+    t.loca = t.get("loca");
+    t.glyf = t.get("glyf");
+    const QByteArray hhea = t.get("hhea");
+    const QByteArray maxp = t.get("maxp");
+    const QByteArray hmtx = t.get("hmtx");
+    const QByteArray os2 = t.get("OS/2");
+    const QByteArray post = t.get("post");
+    const QByteArray cmap = t.get("cmap");
 
     m_unitsPerEm = std::max<int>(16, u16(t.head, 18));
     for (int i = 0; i < 4; ++i)
@@ -190,7 +194,7 @@ void FontFace::parse()
     }
     m_defaultAdvance = m_advances.empty() ? 0 : m_advances[0];
 
-    QString ps = nameFromTable(t.raw.fontTable("name"), 6);
+    QString ps = nameFromTable(t.get("name"), 6);
     if (ps.isEmpty()) {
         ps = m_family;
         ps.remove(QLatin1Char(' '));
@@ -299,7 +303,7 @@ double FontFace::ascentMm(double sizePt) const
 
 QByteArray FontFace::table(const char* tag) const
 {
-    return m_tables->raw.fontTable(tag);
+    return m_tables->get(tag);
 }
 
 QByteArray FontFace::subset(const std::vector<bool>& usedGlyphs) const
@@ -386,15 +390,15 @@ QByteArray FontFace::subset(const std::vector<bool>& usedGlyphs) const
         if (!data.isEmpty())
             tables.push_back({tag, std::move(data)});
     };
-    add("cvt ", t.raw.fontTable("cvt "));
-    add("fpgm", t.raw.fontTable("fpgm"));
+    add("cvt ", t.get("cvt "));
+    add("fpgm", t.get("fpgm"));
     add("glyf", glyf);
     add("head", head);
-    add("hhea", t.raw.fontTable("hhea"));
-    add("hmtx", t.raw.fontTable("hmtx"));
+    add("hhea", t.get("hhea"));
+    add("hmtx", t.get("hmtx"));
     add("loca", loca);
-    add("maxp", t.raw.fontTable("maxp"));
-    add("prep", t.raw.fontTable("prep"));
+    add("maxp", t.get("maxp"));
+    add("prep", t.get("prep"));
     // Tags are already in ascending order, as the table directory requires.
 
     const auto count = static_cast<quint16>(tables.size());

@@ -51,7 +51,7 @@ public:
     double lineHeightMm(double sizePt) const;
     double ascentMm(double sizePt) const;
 
-    // A raw table of the face ("glyf", "head", ...); empty when absent.
+    // A table of the face ("glyf", "head", ...) among those the engine reads; empty otherwise.
     QByteArray table(const char* tag) const;
 
     // Builds a TrueType font program that keeps only the given glyphs (and the
