@@ -9,6 +9,7 @@
 #include "forms/SpreadsheetOpener.h"
 #include "forms/U_RelatorioExportar.h"
 #include "platform/core/Exceptions.h"
+#include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"
@@ -51,8 +52,12 @@ const QString kCannotOpen = QStringLiteral(
     "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!");
 
 const char* const kLayout = R"(report ppTeste {
+  data ppDBPipeline1
   title ppTitleBand1 height=20 {
     label ppLabel1 10 5 150 8 "Adiantamentos exportados"
+  }
+  detail ppDetailBand1 height=6 {
+    text ppDBText1 10 0 60 5 field=NOME
   }
 }
 )";
@@ -115,10 +120,14 @@ struct ExportSetup {
     QTemporaryDir dir;
     RecordingLauncher launcher;
 
+    std::unique_ptr<report::QueryPipeline> pipeline;
+
     ExportSetup()
     {
         fx.insertSampleRows();
         query = fx.sampleQuery();
+        pipeline = std::make_unique<report::QueryPipeline>(*query);
+        report->setDataPipeline(QStringLiteral("ppDBPipeline1"), pipeline.get());
     }
     ~ExportSetup()
     {
@@ -127,23 +136,32 @@ struct ExportSetup {
     }
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    // Opens the dialog through exportar_relatorio and runs script on it once it shows.
+    // Opens the dialog through exportar_relatorio and runs script on it once it
+    // shows (its creation lets pending events run, so the script waits for it).
     void runDialog(const std::function<void(TF_RelatorioExportar&)>& script)
     {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
+        QTimer poll;
+        int attempts = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<TF_RelatorioExportar*>(QApplication::activeModalWidget());
             if (!dialog) {
-                ADD_FAILURE() << "the export dialog is not showing";
-                if (QWidget* other = QApplication::activeModalWidget())
-                    other->close();
+                if (++attempts > 500) {
+                    poll.stop();
+                    ADD_FAILURE() << "the export dialog did not show";
+                    if (QWidget* other = QApplication::activeModalWidget())
+                        other->close();
+                }
                 return;
             }
+            poll.stop();
             ran = true;
             script(*dialog);
             dialog->B_Sair->click();
         });
+        poll.start(10);
         window->exportar_relatorio(query.get(), report.get(), 3);
+        poll.stop();
         flushDeferredDeletes();
         EXPECT_TRUE(ran);
     }
@@ -308,7 +326,9 @@ TEST(ExportDialog, PdfGetsTheExtensionAppendedWhateverThePathEndsWith)
 
         const QString written = env.path(c.written);
         EXPECT_EQ(QDir(env.dir.path()).entryList(QDir::Files), QStringList{c.written}) << c.name;
-        EXPECT_TRUE(pdfText(written).contains(QStringLiteral("Adiantamentos exportados"))) << c.name;
+        const QString text = pdfText(written);
+        EXPECT_TRUE(text.contains(QStringLiteral("Adiantamentos exportados")) && text.contains(QStringLiteral("Ação & cia")))
+            << c.name;
         ASSERT_EQ(answers.shown().size(), 1u) << c.name;
         EXPECT_EQ(answers.shown()[0].text, kExported);
         EXPECT_EQ(answers.shown()[0].icon, MsgIcon::Information);
@@ -363,7 +383,7 @@ TEST(ExportDialog, FolderButtonPutsTheChosenFileWithItsDefaultExtensionIntoThePa
     env.runDialog([&](TF_RelatorioExportar& dialog) {
         pick(dialog, [&](QFileDialog& files) {
             files.selectFile(env.path(QStringLiteral("escolhido")));
-            files.accept();
+            static_cast<QDialog&>(files).accept(); // QFileDialog hides it
         });
         EXPECT_EQ(dialog.caminho->text(), QDir::toNativeSeparators(env.path(QStringLiteral("escolhido.xlsx"))));
         pick(dialog, [](QFileDialog& files) { files.reject(); });
