@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -156,6 +157,8 @@ struct ExportSetup {
             }
             poll.stop();
             ran = true;
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog)); // focus moves only in the active window
             script(*dialog);
             dialog->B_Sair->click();
         });
