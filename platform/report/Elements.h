@@ -73,9 +73,9 @@ public:
     // The text a value prints as, with the format and blank-when-zero applied.
     QString textFor(const QVariant& value) const;
 
-    // Font number in the report's font table (resolved when a run starts).
+    // Font number in the report's font table (resolved when a run starts; -1 until then).
     int fontId() const { return m_fontId; }
-    void setFontId(int id) { m_fontId = id; }
+    void setFontId(int id) const { m_fontId = id; }
 
 protected:
     using Element::Element;
@@ -86,7 +86,7 @@ private:
     QRgb m_color = qRgb(0, 0, 0);
     DisplayFormat m_format;
     bool m_blankWhenZero = false;
-    int m_fontId = -1;
+    mutable int m_fontId = -1; // a cache of the font's number, not part of the element's state
 };
 
 class Label : public TextElement {

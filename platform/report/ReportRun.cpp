@@ -271,7 +271,7 @@ bool BodyWalker::step(std::deque<Block>& out)
 int BodyWalker::fontOf(const TextElement& e)
 {
     if (e.fontId() < 0)
-        const_cast<TextElement&>(e).setFontId(m_ctx.fonts.add(e.font()));
+        e.setFontId(m_ctx.fonts.add(e.font()));
     return e.fontId();
 }
 

@@ -296,3 +296,28 @@ TEST(ReportGeneration, StartingAnotherRunMakesTheOldOneStale)
     EXPECT_THROW(first->nextPage(), velka::Exception);
     EXPECT_TRUE(second->nextPage());
 }
+
+TEST(ReportGeneration, NewPageGroupsAndThePageCount)
+{
+    auto report = Report::parse(QStringLiteral(R"(
+report counted {
+  page width=100 height=60 margin=5
+  data rows
+  group byLetter break=L new-page {
+    header height=5 { text letter 0 0 20 5 field=L }
+  }
+  detail height=5 { text n 20 0 20 5 field=N }
+  page-footer height=5 { system of 50 0 40 5 variable=page-of-count align=right }
+})"));
+    MemoryPipeline rows({QStringLiteral("L"), QStringLiteral("N")},
+                        {{QStringLiteral("A"), 1}, {QStringLiteral("A"), 2}, {QStringLiteral("B"), 3}, {QStringLiteral("C"), 4}});
+    report->setDataPipeline(QStringLiteral("rows"), &rows);
+    const auto pages = report->generateAll();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0]->texts(), (QStringList{QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1 de 3")}));
+    EXPECT_EQ(pages[1]->texts(), (QStringList{QStringLiteral("B"), QStringLiteral("3"), QStringLiteral("2 de 3")}));
+    EXPECT_EQ(pages[2]->texts(), (QStringList{QStringLiteral("C"), QStringLiteral("4"), QStringLiteral("3 de 3")}));
+    const TextItem* count = findText(*pages[2], QStringLiteral("3 de 3"));
+    ASSERT_TRUE(count);
+    EXPECT_NEAR(count->textLeft() + count->width, 95, 1e-9); // right-aligned once its text was known
+}
