@@ -15,12 +15,22 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
 using namespace velka::db;
 
 namespace {
+
+// CPU time of this thread: the machine may be busy with other work, and waiting
+// for the processor says nothing about either loop.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 constexpr int kRows = 100000;
 const char* const kSelect = "SELECT ID, CODE, NAME, AMOUNT, RATE, DT, DOC, FLAG, QTY, NOTE FROM B ORDER BY ID";
@@ -44,8 +54,7 @@ double plainLoop(const QString& file, long long& checksum)
 {
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
-    QElapsedTimer t;
-    t.start();
+    const double start = cpuMs();
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
     std::vector<std::string> texts(10);
@@ -75,15 +84,14 @@ double plainLoop(const QString& file, long long& checksum)
         }
     }
     sqlite3_finalize(stmt);
-    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    const double ms = cpuMs() - start;
     sqlite3_close(db);
     return ms;
 }
 
 double queryLoop(long long& checksum)
 {
-    QElapsedTimer t;
-    t.start();
+    const double start = cpuMs();
     TQuery q;
     q.setDatabaseName(QStringLiteral("Bench"));
     q.setSql(QString::fromLatin1(kSelect));
@@ -112,7 +120,7 @@ double queryLoop(long long& checksum)
             }
         }
     }
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    return cpuMs() - start;
 }
 
 // A report statement of about 300 lines: six UNION ALL branches with the
@@ -154,7 +162,7 @@ QString longStatement()
         lines << QStringLiteral("                  AND NVL(E2.CODIGO_EMPENHO, 0) = DECODE(:EMPENHO, 0, NVL(E2.CODIGO_EMPENHO, 0), :EMPENHO))");
         lines << QStringLiteral("   AND TP.DATA_BAIXA BETWEEN :DATA_INICIAL AND :DATA_FINAL");
         lines << QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM VELKA_FIN.ADIANTAMENTO_VIAGEM V WHERE V.SEQUENCIAL_TITULO_PAGAR = TP.SEQUENCIAL_TITULO_PAGAR)");
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < 20; ++k)
             lines << QStringLiteral("   AND (TP.STATUS <> 'C%1' OR TP.STATUS IS NULL) -- filler condition %1").arg(k);
     }
     lines << QStringLiteral(") TMP GROUP BY TMP.CODIGO_FORNECEDOR, TMP.RAZAO_SOCIAL) TMP2");
@@ -201,7 +209,7 @@ int main(int argc, char** argv)
             plainMs = std::min(plainMs, plainLoop(file, plainSum));
             queryMs = std::min(queryMs, queryLoop(querySum));
         }
-        std::printf("fetch %d rows x 10 columns\n", kRows);
+        std::printf("fetch %d rows x 10 columns (thread CPU time, best of five)\n", kRows);
         std::printf("  plain sqlite3 loop : %8.1f ms\n", plainMs);
         std::printf("  TQuery             : %8.1f ms\n", queryMs);
         std::printf("  ratio              : %8.2fx  (checksums %lld / %lld)\n", queryMs / plainMs, plainSum, querySum);

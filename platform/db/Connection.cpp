@@ -6,6 +6,7 @@
 #include "platform/db/OracleAdapter.h"
 #include "platform/db/OracleFunctions.h"
 #include "platform/db/Params.h"
+#include "platform/db/RowStore.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -132,7 +133,7 @@ public:
         return t ? QByteArray(t) : QByteArray();
     }
 
-    bool fetch(QVariant* out) override
+    bool fetch(Cell* out, RowStore& store) override
     {
         if (!m_active || m_done)
             return false;
@@ -156,19 +157,21 @@ public:
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_INTEGER:
-                out[i] = QVariant(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+                out[i].kind = Cell::Integer;
+                out[i].integer = sqlite3_column_int64(stmt, i);
                 break;
             case SQLITE_FLOAT:
-                out[i] = QVariant(sqlite3_column_double(stmt, i));
+                out[i].kind = Cell::Real;
+                out[i].real = sqlite3_column_double(stmt, i);
                 break;
             case SQLITE_TEXT: {
                 const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                out[i] = QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
+                store.setText(out[i], p, static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, i)));
                 break;
             }
             case SQLITE_BLOB: {
                 const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-                out[i] = QVariant(QByteArray(p, sqlite3_column_bytes(stmt, i)));
+                store.setBlob(out[i], p, static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, i)));
                 break;
             }
             default:
@@ -370,7 +373,7 @@ public:
         }
     }
 
-    bool fetch(QVariant* out) override
+    bool fetch(Cell* out, RowStore& store) override
     {
         if (!m_query || !m_query->next())
             return false;
@@ -381,7 +384,7 @@ public:
                 v = dateTimeToDbText(v.toDateTime());
             else if (v.typeId() == QMetaType::QDate)
                 v = dateTimeToDbText(QDateTime(v.toDate(), QTime(0, 0)));
-            out[i] = std::move(v);
+            store.set(out[i], v);
         }
         Engine::instance().counters().rowsFetched++;
         return true;

@@ -22,6 +22,8 @@ namespace velka::db {
 class EmbeddedSession;
 class OracleAdapter;
 class PreparedStatement;
+class RowStore;
+struct Cell;
 struct Translation;
 
 // A statement compiled on a connection: executed again and again with new values.
@@ -39,8 +41,9 @@ public:
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
     virtual QByteArray declaredType(int column) const = 0;
-    // Reads the next row into out[0..columnCount) (null variants on entry); false at the end.
-    virtual bool fetch(QVariant* out) = 0;
+    // Reads the next row into out[0..columnCount) (null cells on entry), texts
+    // copied into store; false at the end.
+    virtual bool fetch(Cell* out, RowStore& store) = 0;
     // Ends the current run (releasing the database's cursor), keeps the compiled form.
     virtual void finish() = 0;
     virtual int rowsAffected() const = 0;

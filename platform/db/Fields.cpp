@@ -2,6 +2,7 @@
 
 #include "platform/core/FormatSettings.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/TQuery.h"
 
 #include <cmath>
@@ -28,16 +29,20 @@ QString dateTimeToDbText(const QDateTime& value)
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-bool parseDbDateTime(QStringView text, QDate& date, QTime& time)
+namespace {
+
+// Hand-written: Qt's format parser costs microseconds per value and rows hold many dates.
+template<typename View>
+bool parseDateText(View text, QDate& date, QTime& time)
 {
-    // Hand-written: Qt's format parser costs microseconds per value and rows hold many dates.
-    QStringView t = text.trimmed();
+    View t = text.trimmed();
+    auto at = [&](qsizetype i) { return static_cast<char16_t>(t[i].unicode()); };
     auto digits = [&](qsizetype pos, int count, int& out) {
         if (pos + count > t.size())
             return false;
         int v = 0;
         for (int i = 0; i < count; ++i) {
-            const char16_t c = t[pos + i].unicode();
+            const auto c = static_cast<char16_t>(t[pos + i].unicode());
             if (c < u'0' || c > u'9')
                 return false;
             v = v * 10 + (c - u'0');
@@ -46,16 +51,16 @@ bool parseDbDateTime(QStringView text, QDate& date, QTime& time)
         return true;
     };
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
-    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d))
+    if (t.size() < 10 || at(4) != u'-' || at(7) != u'-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d))
         return false;
     if (t.size() > 10) {
-        if ((t[10] != u' ' && t[10] != u'T') || t.size() < 16 || t[13] != u':' || !digits(11, 2, h) || !digits(14, 2, mi))
+        if ((at(10) != u' ' && at(10) != u'T') || t.size() < 16 || at(13) != u':' || !digits(11, 2, h) || !digits(14, 2, mi))
             return false;
         if (t.size() > 16) {
-            if (t.size() < 19 || t[16] != u':' || !digits(17, 2, sec))
+            if (t.size() < 19 || at(16) != u':' || !digits(17, 2, sec))
                 return false;
             if (t.size() > 19) {
-                if (t[19] != u'.' || t.size() < 21)
+                if (at(19) != u'.' || t.size() < 21)
                     return false;
                 int frac = 0;
                 const int n = static_cast<int>(std::min<qsizetype>(3, t.size() - 20));
@@ -68,6 +73,18 @@ bool parseDbDateTime(QStringView text, QDate& date, QTime& time)
     date = QDate(y, mo, d);
     time = QTime(h, mi, sec, ms);
     return date.isValid() && time.isValid();
+}
+
+} // namespace
+
+bool parseDbDateTime(QStringView text, QDate& date, QTime& time)
+{
+    return parseDateText(text, date, time);
+}
+
+bool parseDbDateTime(QLatin1StringView text, QDate& date, QTime& time)
+{
+    return parseDateText(text, date, time);
 }
 
 QDateTime dateTimeFromDbText(const QString& text)
@@ -287,7 +304,7 @@ TField::TField(TQuery* query, int index, QString name, FieldType type, QByteArra
 {
 }
 
-const QVariant& TField::raw() const
+QVariant TField::raw() const
 {
     return m_query->currentValue(m_index);
 }
@@ -297,16 +314,66 @@ void TField::write(const QVariant& value)
     m_query->writeCurrent(m_index, fieldvalue::normalize(value, m_type, m_name));
 }
 
-bool TField::IsNull() const { return raw().isNull(); }
-QString TField::AsString() const { return fieldvalue::asString(raw(), m_type); }
-double TField::AsFloat() const { return fieldvalue::asFloat(raw(), m_type, m_name); }
-qint64 TField::AsInteger() const { return fieldvalue::asInteger(raw(), m_type, m_name); }
+// The accessors read numbers and texts straight from the stored cell when they
+// can (the common case in a report's loop), and through a QVariant otherwise.
+
+bool TField::IsNull() const
+{
+    if (const Cell* c = m_query->currentCell(m_index))
+        return c->kind == Cell::Null;
+    return raw().isNull();
+}
+
+QString TField::AsString() const
+{
+    if (const Cell* c = m_query->currentCell(m_index)) {
+        if (c->kind == Cell::Null)
+            return QString();
+        if (c->kind == Cell::Text && m_type != FieldType::Date && m_type != FieldType::DateTime)
+            return QString::fromUtf8(c->bytes, c->size);
+    }
+    return fieldvalue::asString(raw(), m_type);
+}
+
+double TField::AsFloat() const
+{
+    if (const Cell* c = m_query->currentCell(m_index)) {
+        if (c->kind == Cell::Real)
+            return c->real;
+        if (c->kind == Cell::Integer)
+            return static_cast<double>(c->integer);
+        if (c->kind == Cell::Null)
+            return 0.0;
+    }
+    return fieldvalue::asFloat(raw(), m_type, m_name);
+}
+
+qint64 TField::AsInteger() const
+{
+    if (const Cell* c = m_query->currentCell(m_index)) {
+        if (c->kind == Cell::Integer)
+            return c->integer;
+        if (c->kind == Cell::Real)
+            return qRound64(c->real);
+        if (c->kind == Cell::Null)
+            return 0;
+    }
+    return fieldvalue::asInteger(raw(), m_type, m_name);
+}
 QDateTime TField::asQDateTime() const { return fieldvalue::asDateTime(raw(), m_type, m_name); }
 QVariant TField::AsVariant() const { return fieldvalue::asVariant(raw(), m_type); }
 QString TField::DisplayText() const { return fieldvalue::displayText(raw(), m_type); }
 
 velka::TDateTime TField::AsDateTime() const
 {
+    if (const Cell* c = m_query->currentCell(m_index)) {
+        if (c->kind == Cell::Null)
+            return 0.0;
+        QDate d;
+        QTime t;
+        if (c->kind == Cell::Text && parseDbDateTime(QLatin1StringView(c->bytes, c->size), d, t))
+            return fieldvalue::dateTimeValue(d, m_type == FieldType::Date ? QTime(0, 0) : t);
+    }
     return fieldvalue::asDateTimeValue(raw(), m_type, m_name);
 }
 

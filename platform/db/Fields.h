@@ -24,6 +24,7 @@ QString dateTimeToDbText(const QDateTime& value);
 QDateTime dateTimeFromDbText(const QString& text);
 // The same into a date and a time of day, without building a QDateTime (fast path).
 bool parseDbDateTime(QStringView text, QDate& date, QTime& time);
+bool parseDbDateTime(QLatin1StringView text, QDate& date, QTime& time);
 
 class TField {
 public:
@@ -62,7 +63,7 @@ public:
 
 private:
     friend class TQuery;
-    const QVariant& raw() const;
+    QVariant raw() const;
     void write(const QVariant& value);
 
     TQuery* m_query;

@@ -1,52 +1,84 @@
 #pragma once
-// The fetched rows of an open query: blocks of rows that never move once
-// written, so reading more rows costs no copying of the ones already held.
+// The fetched rows of an open query, kept compact: a cell is 16 bytes (a
+// number, or the place of its text in a shared buffer), rows live in blocks that
+// never move, and texts become QStrings only when someone reads them. Reading a
+// large result thus costs few allocations, and moving back over it costs none.
+#include <QByteArray>
+#include <QString>
 #include <QVariant>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace velka::db {
 
+struct Cell {
+    enum Kind : std::uint8_t { Null, Integer, Real, Text, Blob };
+    Kind kind = Null;
+    std::uint32_t size = 0; // bytes of a text (UTF-8) or blob
+    union {
+        qint64 integer;
+        double real;
+        const char* bytes;
+    };
+    Cell() : integer(0) {}
+};
+
 class RowStore {
 public:
-    void reset(int columns)
-    {
-        m_blocks.clear();
-        m_columns = columns;
-        m_rows = 0;
-    }
+    void reset(int columns);
     int columns() const { return m_columns; }
     int rows() const { return m_rows; }
 
     // A fresh row of nulls at the end.
-    QVariant* appendRow()
-    {
-        const size_t block = static_cast<size_t>(m_rows) / kBlockRows;
-        if (block == m_blocks.size())
-            m_blocks.push_back(std::make_unique<QVariant[]>(static_cast<size_t>(kBlockRows * m_columns)));
-        return row(m_rows++);
-    }
-
+    Cell* appendRow();
     // Takes back the row appendRow gave last (a fetch that found no row).
-    void dropLastRow()
-    {
-        QVariant* r = row(--m_rows);
-        for (int c = 0; c < m_columns; ++c)
-            r[c] = QVariant();
-    }
+    void dropLastRow();
 
-    QVariant* row(int r)
+    Cell* row(int r)
     {
-        return m_blocks[static_cast<size_t>(r) / kBlockRows].get() + (static_cast<size_t>(r) % kBlockRows) * static_cast<size_t>(m_columns);
+        const auto cols = static_cast<size_t>(m_columns);
+        if (r < kFirstBlockRows)
+            return static_cast<Cell*>(m_blocks.front().get()) + static_cast<size_t>(r) * cols;
+        const auto rest = static_cast<size_t>(r - kFirstBlockRows);
+        return static_cast<Cell*>(m_blocks[1 + rest / kBlockRows].get()) + (rest % kBlockRows) * cols;
     }
-    const QVariant* row(int r) const { return const_cast<RowStore*>(this)->row(r); }
+    const Cell* row(int r) const { return const_cast<RowStore*>(this)->row(r); }
+
+    // Writing a cell; texts and blobs are copied into the store.
+    void setText(Cell& cell, const char* utf8, std::uint32_t size);
+    void setBlob(Cell& cell, const char* data, std::uint32_t size);
+    void set(Cell& cell, const QVariant& value);
+
+    // Null QVariant, qint64, double, QString or QByteArray.
+    static QVariant value(const Cell& cell);
+    QVariant value(int r, int column) const { return value(row(r)[column]); }
 
 private:
-    static constexpr int kBlockRows = 512;
+    // Small results live on the heap. Large ones take memory from the system in
+    // big pieces whose pages are mapped at once: filling them would otherwise
+    // pay one page fault per 4 KiB.
+    struct Release {
+        void operator()(void* p) const;
+        size_t mappedSize = 0; // 0: heap memory
+    };
+    using Chunk = std::unique_ptr<void, Release>;
+    static Chunk allocate(size_t bytes, bool large);
+
+    const char* store(const char* data, std::uint32_t size);
+
+    static constexpr int kFirstBlockRows = 256; // heap
+    static constexpr int kBlockRows = 4096;     // mapped
+    static constexpr size_t kFirstArenaChunk = 16 * 1024;
+    static constexpr size_t kArenaChunk = 512 * 1024;
     int m_columns = 0;
     int m_rows = 0;
-    std::vector<std::unique_ptr<QVariant[]>> m_blocks;
+    std::vector<Chunk> m_blocks;
+    std::vector<Chunk> m_arena;
+    size_t m_arenaUsed = 0; // bytes used in the last chunk
+    size_t m_arenaSize = 0; // bytes of the last chunk
 };
 
 } // namespace velka::db

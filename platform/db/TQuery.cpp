@@ -329,8 +329,8 @@ void TQuery::buildFields()
     for (int c = 0; c < m_columnCount; ++c) {
         const QByteArray declared = m_statement->declaredType(c);
         FieldType type = typeFromDeclared(declared);
-        if (type == FieldType::Unknown && m_rows.rows() > 0 && !m_rows.row(0)[c].isNull())
-            type = typeFromValue(m_rows.row(0)[c]);
+        if (type == FieldType::Unknown && m_rows.rows() > 0 && m_rows.row(0)[c].kind != Cell::Null)
+            type = typeFromValue(m_rows.value(0, c));
         if (type == FieldType::Unknown)
             ++m_undecided;
         m_fields.push_back(std::make_unique<TField>(this, c, m_statement->columnName(c), type, declared));
@@ -341,10 +341,10 @@ bool TQuery::fetchOne()
 {
     if (m_fetchedAll || !m_statement)
         return false;
-    QVariant* row = m_rows.appendRow();
+    Cell* row = m_rows.appendRow();
     bool got = false;
     try {
-        got = m_statement->fetch(row);
+        got = m_statement->fetch(row, m_rows);
     } catch (...) {
         m_rows.dropLastRow();
         m_fetchedAll = true;
@@ -360,9 +360,9 @@ bool TQuery::fetchOne()
         return true;
     for (auto& f : m_fields) {
         if (f->m_type == FieldType::Unknown) {
-            const QVariant& v = row[f->m_index];
-            if (!v.isNull()) {
-                f->m_type = typeFromValue(v);
+            const Cell& v = row[f->m_index];
+            if (v.kind != Cell::Null) {
+                f->m_type = typeFromValue(RowStore::value(v));
                 --m_undecided;
             }
         }
@@ -594,9 +594,9 @@ QStringList TQuery::fieldNames() const
 
 // --- row access ---
 
-const QVariant& TQuery::cell(int row, int column) const
+QVariant TQuery::cell(int row, int column) const
 {
-    return m_rows.row(row)[column];
+    return m_rows.value(row, column);
 }
 
 QVariant TQuery::value(int row, int column) const
@@ -608,14 +608,21 @@ QVariant TQuery::value(int row, int column) const
     return cell(row, column);
 }
 
-const QVariant& TQuery::currentValue(int column) const
+const Cell* TQuery::currentCell(int column) const
 {
-    static const QVariant null;
+    checkActive();
+    if (m_state == DataSetState::Edit || m_current < 0)
+        return nullptr;
+    return m_rows.row(m_current) + column;
+}
+
+QVariant TQuery::currentValue(int column) const
+{
     checkActive();
     if (m_state == DataSetState::Edit)
         return m_editRow[static_cast<size_t>(column)];
     if (m_current < 0)
-        return null;
+        return QVariant();
     return cell(m_current, column);
 }
 
@@ -637,8 +644,9 @@ void TQuery::Edit()
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     if (m_current < 0)
         throw EDatabaseError(QStringLiteral("Cannot edit an empty dataset"));
-    const QVariant* current = m_rows.row(m_current);
-    m_editRow.assign(current, current + m_columnCount);
+    m_editRow.clear();
+    for (int c = 0; c < m_columnCount; ++c)
+        m_editRow.push_back(cell(m_current, c));
     m_state = DataSetState::Edit;
 }
 
@@ -646,7 +654,9 @@ void TQuery::Post()
 {
     if (m_state != DataSetState::Edit)
         return;
-    std::copy(m_editRow.begin(), m_editRow.end(), m_rows.row(m_current));
+    Cell* row = m_rows.row(m_current);
+    for (int c = 0; c < m_columnCount; ++c)
+        m_rows.set(row[c], m_editRow[static_cast<size_t>(c)]);
     m_editRow.clear();
     m_state = DataSetState::Browse;
     emit rowChanged(m_current);
@@ -678,7 +688,7 @@ void TQuery::setValue(int row, int column, const QVariant& value)
         throw EDatabaseError(QStringLiteral("Row %1, column %2 out of bounds").arg(row).arg(column));
     const TField& f = *m_fields[static_cast<size_t>(column)];
     const QVariant stored = fieldvalue::normalize(value, f.DataType(), f.FieldName());
-    m_rows.row(row)[column] = stored;
+    m_rows.set(m_rows.row(row)[column], stored);
     if (m_state == DataSetState::Edit && row == m_current)
         m_editRow[static_cast<size_t>(column)] = stored;
     emit rowChanged(row);

@@ -154,8 +154,10 @@ private:
     void checkActive() const;
     void checkBrowse();
     void moveTo(int row);
-    const QVariant& cell(int row, int column) const;
-    const QVariant& currentValue(int column) const;
+    QVariant cell(int row, int column) const;
+    QVariant currentValue(int column) const;
+    // The stored cell of the current row; nullptr while editing or without a row.
+    const Cell* currentCell(int column) const;
     void writeCurrent(int column, const QVariant& value);
     void detachFromDatabase();
 

@@ -277,6 +277,10 @@ TEST(Fetching, RowsArriveAsNeededAndStatementsAreReused)
     EXPECT_EQ(q->Fields(0).AsInteger(), 1);
     EXPECT_EQ(engine.statistics().rowsFetched, 11u);
     EXPECT_EQ(q->RecordCount(), 1000);
+    q->setRecNo(300); // past the first block of kept rows
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("n300"));
+    q->Last();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("n1000"));
 
     // The detail-statement pattern: close, new value, open; compiled once.
     for (int from = 10; from < 60; from += 10) {
