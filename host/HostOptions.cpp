@@ -22,12 +22,14 @@ int wholeNumber(const QString& option, const QString& text)
 QString usage()
 {
     return QStringLiteral(
-        "usage: velka-host --db DIR [--language N] [--company N] [--user NAME] [--modeless] [--library PATH]\n"
+        "usage: velka-host --db DIR [--language N] [--company N] [--user NAME] [--modeless] [--sync-only]\n"
+        "                  [--library PATH]\n"
         "  --db DIR       embedded ERP database folder (with its velka.ini settings file)\n"
         "  --language N   interface language: 1 Portuguese, 2 Spanish, 3 English\n"
         "  --company N    company of the session\n"
         "  --user NAME    database user (its password comes from the settings file)\n"
         "  --modeless     open the report window without waiting for it\n"
+        "  --sync-only    bind the plug-in to the session and stop (no report window)\n"
         "  --library PATH the plug-in to load (default: beside this program)\n");
 }
 
@@ -53,6 +55,8 @@ HostOptions parseOptions(const QStringList& arguments)
             options.library = value();
         else if (arg == QLatin1String("--modeless"))
             options.modeless = true;
+        else if (arg == QLatin1String("--sync-only"))
+            options.syncOnly = true;
         else if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
             options.help = true;
         else

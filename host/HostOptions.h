@@ -13,6 +13,7 @@ struct HostOptions {
     std::optional<int> company;   // --company N (default: the database's settings file)
     QString user;                 // --user NAME (default: the settings file's user)
     bool modeless = false;        // --modeless
+    bool syncOnly = false;        // --sync-only: stop after DBSync
     QString library;              // --library PATH (default: the plug-in beside the program)
     bool help = false;            // --help
 };

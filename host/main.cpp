@@ -93,7 +93,9 @@ int main(int argc, char** argv)
             out << "DBSync: the plug-in works on this session (company " << company << ", language " << language
                 << "); session rows left: " << session.pendingSessionRows() << Qt::endl;
 
-            if (!velka::kReportWindowAvailable) {
+            if (options.syncOnly) {
+                out << "Stopping after DBSync (--sync-only)." << Qt::endl;
+            } else if (!velka::kReportWindowAvailable) {
                 out << "The report window is not part of the plug-in yet: stopping after DBSync." << Qt::endl;
             } else {
                 plugin.report(!options.modeless);

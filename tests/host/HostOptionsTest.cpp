@@ -20,18 +20,20 @@ QStringList args(std::initializer_list<const char*> list)
 TEST(HostOptions, ReadsEveryOption)
 {
     const auto o = parseOptions(args({"--db", "/tmp/x", "--language", "3", "--company", "12", "--user", "AUDITOR",
-                                      "--modeless", "--library", "/tmp/lib.so"}));
+                                      "--modeless", "--sync-only", "--library", "/tmp/lib.so"}));
     EXPECT_EQ(o.databaseDir, QStringLiteral("/tmp/x"));
     EXPECT_EQ(o.language, 3);
     EXPECT_EQ(o.company, 12);
     EXPECT_EQ(o.user, QStringLiteral("AUDITOR"));
     EXPECT_TRUE(o.modeless);
+    EXPECT_TRUE(o.syncOnly);
     EXPECT_EQ(o.library, QStringLiteral("/tmp/lib.so"));
 
     const auto defaults = parseOptions(args({"--db", "d"}));
     EXPECT_FALSE(defaults.language.has_value());
     EXPECT_FALSE(defaults.company.has_value());
     EXPECT_FALSE(defaults.modeless);
+    EXPECT_FALSE(defaults.syncOnly);
     EXPECT_TRUE(defaults.user.isEmpty());
 }
 

@@ -1,5 +1,5 @@
 // The host program end to end on a fresh database: it binds the plug-in to its
-// session and, while the report window is not in the library, stops there.
+// session (and, told so, stops there instead of opening the report window).
 #include "erp/TestFixture.h"
 
 #include <QProcess>
@@ -35,11 +35,11 @@ TEST(HostProgram, BindsThePluginAndConsumesTheSessionRows)
     options.companies = {1, 12};
     velka::erp::TestDatabase fx(options);
     const Result r = runHost({QStringLiteral("--db"), fx.path(), QStringLiteral("--language"), QStringLiteral("3"),
-                              QStringLiteral("--company"), QStringLiteral("12")});
+                              QStringLiteral("--company"), QStringLiteral("12"), QStringLiteral("--sync-only")});
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("company 12, language 3"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("session rows left: 0"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("stopping after DBSync"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Stopping after DBSync"))) << r.out.toStdString();
     // No secret of the settings file reaches the output.
     EXPECT_FALSE((r.out + r.err).contains(fx.settings().password));
     EXPECT_FALSE((r.out + r.err).contains(fx.settings().rolePassword));

@@ -10,10 +10,13 @@
 #include "host/HostSession.h"
 #include "host/PluginLibrary.h"
 #include "platform/db/Engine.h"
+#include "plugin/ReportEntry.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
+#include <QWidget>
 
 #include <dlfcn.h>
 
@@ -39,6 +42,14 @@ bool stillMapped(const QString& path)
         return false;
     dlclose(handle);
     return true;
+}
+
+int visibleWindows()
+{
+    int visible = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        visible += w->isVisible() ? 1 : 0;
+    return visible;
 }
 
 // Calls an export; an error that leaves it is reported, not fatal.
@@ -109,9 +120,37 @@ int dbSyncRun(int argc, char** argv, const QString& path, const QString& databas
         say("rows before", std::to_string(session.pendingSessionRows()));
         say("bind host handle", attempt([&] { dbSync(7, static_cast<std::intptr_t>(session.handle()), 9); }));
         say("rows after", std::to_string(session.pendingSessionRows()));
-        say("exit", attempt([&] { library.entry(velka::abi::LibExitName)(0, 0, 0); }));
         engine.closeDatabase(foreign);
+
+        if (velka::kReportWindowAvailable) {
+            const auto report = library.entry(velka::abi::ReportName);
+            // Modeless twice (EDX low byte 0, upper bytes set): two windows stay open.
+            say("modeless reports", attempt([&] {
+                    report(0, 0x7F00, 0);
+                    report(0, 0x0100, 0);
+                }));
+            say("visible windows after modeless", std::to_string(visibleWindows()));
+            // Modal: the call returns once the window closes, and the window is gone.
+            const int before = static_cast<int>(QApplication::topLevelWidgets().size());
+            int seenModal = 0;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    ++seenModal;
+                    modal->close();
+                }
+            });
+            closer.start(200);
+            say("modal report", attempt([&] { report(0, 1, 0); }));
+            closer.stop();
+            say("modal windows seen", std::to_string(seenModal));
+            say("windows left by the modal report",
+                std::to_string(static_cast<int>(QApplication::topLevelWidgets().size()) - before));
+        }
+        say("exit", attempt([&] { library.entry(velka::abi::LibExitName)(0, 0, 0); }));
+        say("visible windows after exit", std::to_string(visibleWindows()));
     }
+    say("windows after unload", std::to_string(QApplication::topLevelWidgets().size()));
     say("host connection open", velka::db::Engine::instance().isOpen(session.handle()) ? "yes" : "no");
     say("mapped after unload", stillMapped(path) ? "yes" : "no");
     return 0;

@@ -2,6 +2,7 @@
 // called through function pointers, the library loaded and unloaded many times,
 // and bound to a host's database session.
 #include "erp/TestFixture.h"
+#include "plugin/ReportEntry.h"
 
 #include <QMap>
 #include <QProcess>
@@ -51,7 +52,9 @@ TEST(PluginProcess, ExportsFoundByNameAndCalledThroughPointers)
     EXPECT_TRUE(run.facts.value("resolved NotAnExport").startsWith("error"));
     // Failures leave the export and reach the host.
     EXPECT_TRUE(run.facts.value("bind invalid handle").startsWith("error")) << run.output.toStdString();
-    EXPECT_TRUE(run.facts.value("report").startsWith("error")) << "no report window in this build yet";
+    // Before DBSync the library's first query needs a connection of its own, and
+    // this host has no deployment settings for one: the error reaches the host.
+    EXPECT_TRUE(run.facts.value("report").startsWith("error")) << run.output.toStdString();
     EXPECT_EQ(run.facts.value("exit"), "ok");
     EXPECT_EQ(run.facts.value("mapped after unload"), "no");
 }
@@ -74,7 +77,17 @@ TEST(PluginProcess, BindsToTheHostSessionThroughTheExport)
     EXPECT_EQ(run.facts.value("rows before"), "2");
     EXPECT_EQ(run.facts.value("bind host handle"), "ok") << run.output.toStdString();
     EXPECT_EQ(run.facts.value("rows after"), "0");
+    if (velka::kReportWindowAvailable) {
+        EXPECT_EQ(run.facts.value("modeless reports"), "ok") << run.output.toStdString();
+        EXPECT_EQ(run.facts.value("visible windows after modeless"), "2");
+        EXPECT_EQ(run.facts.value("modal report"), "ok") << run.output.toStdString();
+        EXPECT_EQ(run.facts.value("modal windows seen"), "1");
+        EXPECT_EQ(run.facts.value("windows left by the modal report"), "0");
+        // Exit frees the shared objects; the modeless windows stay until unload.
+        EXPECT_EQ(run.facts.value("visible windows after exit"), "2");
+    }
     EXPECT_EQ(run.facts.value("exit"), "ok");
+    EXPECT_EQ(run.facts.value("windows after unload"), "0");
     EXPECT_EQ(run.facts.value("host connection open"), "yes");
     EXPECT_EQ(run.facts.value("mapped after unload"), "no");
 }
