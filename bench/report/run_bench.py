@@ -2,6 +2,7 @@
 """Runs the report benchmark against ReportLab and prints the figures.
 
 usage: bench/report/run_bench.py <build dir> [repeats]
+(needs Debian's python3-reportlab and the report_bench target built in <build dir>)
 
 Every measurement runs in a process of its own (so that peak memory is that of one
 size) and is repeated; the fastest run counts. Wall time is what a user waits; CPU
@@ -33,6 +34,10 @@ def run(cmd, repeats):
 
 
 def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    if subprocess.run(["/usr/bin/python3", "-c", "import reportlab"], capture_output=True).returncode != 0:
+        sys.exit("ReportLab is missing: apt-get install -y python3-reportlab")
     build = sys.argv[1]
     repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     bench = os.path.join(build, "bin", "report_bench")
