@@ -31,54 +31,25 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     , m_ui(std::make_unique<Ui::TF_PesquisaGlobal>())
 {
     m_ui->setupUi(this);
-    Panel_ToolBar = m_ui->Panel_ToolBar;
-    B_OK = m_ui->B_OK;
-    B_Cancela = m_ui->B_Cancela;
-    B_Tabela = m_ui->B_Tabela;
-    Panel1 = m_ui->Panel1;
+    takeCommonComponents(*m_ui);
     Label1 = m_ui->Label1;
     RadioButton1 = m_ui->RadioButton1;
     RadioButton2 = m_ui->RadioButton2;
     RadioButton3 = m_ui->RadioButton3;
-    Word_Search = m_ui->Word_Search;
     B_Pesquisa = m_ui->B_Pesquisa;
     DBGrid1 = m_ui->DBGrid1;
-    Pesquisar1 = m_ui->Pesquisar1;
-    OK1 = m_ui->OK1;
-    Cancela1 = m_ui->Cancela1;
     Pesquisar2 = m_ui->Pesquisar2;
-    for (QToolButton* button : {B_OK, B_Cancela, B_Tabela})
-        forms::styleCommandButton(button);
+    setUpCommonComponents(Pesquisar2);
     B_Pesquisa->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
 
-    Query = new db::TQuery(this); // child of the window
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->setDatabaseName(QStringLiteral("Data_Base"));
     m_model = new db::QueryTableModel(Query, this); // child of the window
-    DBGrid1->setModel(m_model);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->horizontalHeader()->setHighlightSections(true);
-    linkGridCursor(DBGrid1, Query);
-
-    PopupMenu1 = new QMenu(this); // child of the window
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(Pesquisar1);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(OK1);
-    PopupMenu1->addAction(Cancela1);
+    setUpGrid(DBGrid1, m_model, true);
     setPopupMenu(DBGrid1, PopupMenu1);
-    PopupMenu2 = new QMenu(this); // child of the window
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addAction(Pesquisar2);
     setPopupMenu(Panel1, PopupMenu2);
 
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this](auto&&...) { B_OKClick(B_OK); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](auto&&...) { B_CancelaClick(B_Cancela); });
     connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this](auto&&...) { B_PesquisaClick(B_Pesquisa); });
     connectGuarded(Pesquisar1, &QAction::triggered, this, [this](auto&&...) { Pesquisar1Click(Pesquisar1); });
     connectGuarded(Pesquisar2, &QAction::triggered, this, [this](auto&&...) { Pesquisar2Click(Pesquisar2); });
-    connectGuarded(OK1, &QAction::triggered, this, [this](auto&&...) { OK1Click(OK1); });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this](auto&&...) { Cancela1Click(Cancela1); });
     connectGuarded(DBGrid1, &QTableView::doubleClicked, this, [this](auto&&...) { DBGrid1DblClick(DBGrid1); });
     connectGuarded(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
                    [this](int section) { DBGrid1TitleClick(section); });
@@ -137,16 +108,6 @@ void TF_PesquisaGlobal::FormShow(QObject*)
     Query->Open();
 }
 
-void TF_PesquisaGlobal::B_OKClick(QObject*)
-{
-    closeWith(QDialog::Accepted);
-}
-
-void TF_PesquisaGlobal::B_CancelaClick(QObject*)
-{
-    closeWith(QDialog::Rejected);
-}
-
 void TF_PesquisaGlobal::B_PesquisaClick(QObject*)
 {
     const ui::ScopedHourglass hourglass;
@@ -164,16 +125,6 @@ void TF_PesquisaGlobal::Pesquisar2Click(QObject*)
 {
     B_PesquisaClick(B_Pesquisa);
     DBGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal::OK1Click(QObject*)
-{
-    B_OKClick(B_OK);
-}
-
-void TF_PesquisaGlobal::Cancela1Click(QObject*)
-{
-    B_CancelaClick(B_Cancela);
 }
 
 void TF_PesquisaGlobal::DBGrid1DblClick(QObject*)

@@ -56,34 +56,18 @@ public:
     QString wordSearchValue(const QString& word) const;
 
     void FormShow(QObject* sender) override;
-    virtual void B_OKClick(QObject* sender);
-    virtual void B_CancelaClick(QObject* sender);
     virtual void B_PesquisaClick(QObject* sender);
     virtual void Pesquisar1Click(QObject* sender);
     virtual void Pesquisar2Click(QObject* sender);
-    virtual void OK1Click(QObject* sender);
-    virtual void Cancela1Click(QObject* sender);
     virtual void DBGrid1DblClick(QObject* sender);
     virtual void DBGrid1TitleClick(int column);
 
-    QFrame* Panel_ToolBar = nullptr;
-    QToolButton* B_OK = nullptr;
-    QToolButton* B_Cancela = nullptr;
-    QToolButton* B_Tabela = nullptr;
-    QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
     QRadioButton* RadioButton3 = nullptr;
-    QLineEdit* Word_Search = nullptr;
     QToolButton* B_Pesquisa = nullptr;
     QTableView* DBGrid1 = nullptr;
-    db::TQuery* Query = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Pesquisar1 = nullptr;
-    QAction* OK1 = nullptr;
-    QAction* Cancela1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
     QAction* Pesquisar2 = nullptr;
 
 protected:

@@ -34,55 +34,28 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     , m_ui(std::make_unique<Ui::TF_PesquisaGlobal5>())
 {
     m_ui->setupUi(this);
-    Panel_ToolBar = m_ui->Panel_ToolBar;
-    B_OK = m_ui->B_OK;
-    B_Cancela = m_ui->B_Cancela;
+    takeCommonComponents(*m_ui);
     B_Localiza = m_ui->B_Localiza;
-    B_Tabela = m_ui->B_Tabela;
-    Panel1 = m_ui->Panel1;
     ComboBox1 = m_ui->ComboBox1;
     ComboBox2 = m_ui->ComboBox2;
-    Word_Search = m_ui->Word_Search;
     RadioMaiuscula = m_ui->RadioMaiuscula;
     RadioMinuscula = m_ui->RadioMinuscula;
     RadioIdentico = m_ui->RadioIdentico;
     DBGrid1 = m_ui->DBGrid1;
-    Pesquisar1 = m_ui->Pesquisar1;
-    OK1 = m_ui->OK1;
-    Cancela1 = m_ui->Cancela1;
     Localizar1 = m_ui->Localizar1;
-    for (QToolButton* button : {B_OK, B_Cancela, B_Localiza, B_Tabela})
-        forms::styleCommandButton(button);
+    setUpCommonComponents(Localizar1);
+    forms::styleCommandButton(B_Localiza);
 
-    Query = new db::TQuery(this); // child of the window
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->setDatabaseName(QStringLiteral("Data_Base"));
     Query->AfterOpen = [this](db::TQuery&) { QueryAfterOpen(Query); };
     m_model = new db::QueryTableModel(Query, this); // child of the window
-    DBGrid1->setModel(m_model);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->horizontalHeader()->setHighlightSections(true);
-    linkGridCursor(DBGrid1, Query);
+    setUpGrid(DBGrid1, m_model, true);
 
-    PopupMenu1 = new QMenu(this); // child of the window
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(Pesquisar1);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(OK1);
-    PopupMenu1->addAction(Cancela1);
     setPopupMenu(this, PopupMenu1);
     setPopupMenu(DBGrid1, PopupMenu1);
-    PopupMenu2 = new QMenu(this); // child of the window
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addAction(Localizar1);
     setPopupMenu(Word_Search, PopupMenu2);
 
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this](auto&&...) { B_OKClick(B_OK); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](auto&&...) { B_CancelaClick(B_Cancela); });
     connectGuarded(B_Localiza, &QToolButton::clicked, this, [this](auto&&...) { B_LocalizaClick(B_Localiza); });
     connectGuarded(Pesquisar1, &QAction::triggered, this, [this](auto&&...) { Pesquisar1Click(Pesquisar1); });
-    connectGuarded(OK1, &QAction::triggered, this, [this](auto&&...) { OK1Click(OK1); });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this](auto&&...) { Cancela1Click(Cancela1); });
     connectGuarded(Localizar1, &QAction::triggered, this, [this](auto&&...) { Localizar1Click(Localizar1); });
     connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this](auto&&...) { Word_SearchChange(Word_Search); });
     connectGuarded(DBGrid1, &QTableView::doubleClicked, this, [this](auto&&...) { DBGrid1DblClick(DBGrid1); });
@@ -105,10 +78,8 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     Query->setSql(lines);
     Query->Open();
 
+    showSearchArea(B_Localiza, Style == pgWordSearch);
     if (Style == pgWordSearch) {
-        B_Localiza->show();
-        Panel1->show();
-        Pesquisar1->setEnabled(true);
         ComboBox1->clear();
         const QStringList names = Query->fieldNames();
         ComboBox1->addItems(names);
@@ -126,9 +97,6 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
         ComboBox2->setCurrentIndex(DefaultOperator - 1);
         Tag = 1;
     } else {
-        B_Localiza->hide();
-        Panel1->hide();
-        Pesquisar1->setEnabled(false);
         Tag = 0;
     }
 
@@ -144,12 +112,7 @@ QString TF_PesquisaGlobal5::Predicado(const QString& operador, const QString& va
 
 void TF_PesquisaGlobal5::FormShow(QObject*)
 {
-    if (Tag == 1) {
-        Word_Search->setFocus();
-        Word_Search->selectAll();
-    } else {
-        DBGrid1->setFocus();
-    }
+    focusSearchOrGrid(DBGrid1);
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen(QObject*)
@@ -159,38 +122,15 @@ void TF_PesquisaGlobal5::QueryAfterOpen(QObject*)
             DBGrid1->setColumnHidden(i, true);
 }
 
-SearchCase TF_PesquisaGlobal5::searchCase() const
-{
-    if (RadioMaiuscula->isChecked())
-        return SearchCase::Upper;
-    if (RadioMinuscula->isChecked())
-        return SearchCase::Lower;
-    return SearchCase::Identical;
-}
-
-void TF_PesquisaGlobal5::B_OKClick(QObject*)
-{
-    closeWith(QDialog::Accepted);
-}
-
-void TF_PesquisaGlobal5::B_CancelaClick(QObject*)
-{
-    closeWith(QDialog::Rejected);
-}
-
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
 {
     {
         const ui::ScopedHourglass hourglass;
-        const QString line = searchLine(searchCase(), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
+        const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
         Query->setSql(withSearchLine(Query->SQL(), line)); // a new text closes the query
         Query->Open();
     }
-    const int rows = countRowsUpTo(*Query, 2);
-    if (rows == 1)
-        B_OKClick(B_OK);
-    else if (rows == 2)
-        Query->First();
+    acceptSingleRow();
 }
 
 void TF_PesquisaGlobal5::Pesquisar1Click(QObject*)
@@ -198,23 +138,10 @@ void TF_PesquisaGlobal5::Pesquisar1Click(QObject*)
     B_LocalizaClick(B_Localiza);
 }
 
-void TF_PesquisaGlobal5::OK1Click(QObject*)
-{
-    B_OKClick(B_OK);
-}
-
-void TF_PesquisaGlobal5::Cancela1Click(QObject*)
-{
-    B_CancelaClick(B_Cancela);
-}
-
 void TF_PesquisaGlobal5::Localizar1Click(QObject*)
 {
     B_LocalizaClick(B_Localiza);
-    // The user goes on in the grid when the search left rows to choose from;
-    // after a search that found nothing the word stays under the cursor.
-    if (isVisible() && Query->Active() && !Query->IsEmpty())
-        DBGrid1->setFocus();
+    focusGridWhenRowsLeft(DBGrid1);
 }
 
 void TF_PesquisaGlobal5::Word_SearchChange(QObject*)
@@ -224,7 +151,7 @@ void TF_PesquisaGlobal5::Word_SearchChange(QObject*)
 
 void TF_PesquisaGlobal5::Word_SearchKeyDown(QObject*, int key)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (isEnterKey(key))
         B_LocalizaClick(B_Localiza);
 }
 
@@ -243,7 +170,7 @@ bool TF_PesquisaGlobal5::controlKeyDown(QWidget* control, QKeyEvent* event)
     if (control != Word_Search)
         return false;
     Word_SearchKeyDown(Word_Search, event->key());
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    return isEnterKey(event->key());
 }
 
 void TF_PesquisaGlobal5::changeEvent(QEvent* event)

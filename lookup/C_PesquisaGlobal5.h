@@ -60,12 +60,8 @@ public:
     // Handlers (each runs guarded when an event calls it).
     void FormShow(QObject* sender) override;
     virtual void QueryAfterOpen(QObject* sender);
-    virtual void B_OKClick(QObject* sender);
-    virtual void B_CancelaClick(QObject* sender);
     virtual void B_LocalizaClick(QObject* sender);
     virtual void Pesquisar1Click(QObject* sender);
-    virtual void OK1Click(QObject* sender);
-    virtual void Cancela1Click(QObject* sender);
     virtual void Localizar1Click(QObject* sender);
     virtual void Word_SearchChange(QObject* sender);
     virtual void Word_SearchKeyDown(QObject* sender, int key);
@@ -73,25 +69,13 @@ public:
     virtual void DBGrid1TitleClick(int column);
 
     // Components.
-    QFrame* Panel_ToolBar = nullptr;
-    QToolButton* B_OK = nullptr;
-    QToolButton* B_Cancela = nullptr;
     QToolButton* B_Localiza = nullptr;
-    QToolButton* B_Tabela = nullptr;
-    QFrame* Panel1 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
     QTableView* DBGrid1 = nullptr;
-    db::TQuery* Query = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Pesquisar1 = nullptr;
-    QAction* OK1 = nullptr;
-    QAction* Cancela1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
     QAction* Localizar1 = nullptr;
 
 protected:
@@ -99,7 +83,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    SearchCase searchCase() const;
 
     std::unique_ptr<Ui::TF_PesquisaGlobal5> m_ui;
     db::QueryTableModel* m_model = nullptr; // child of the window

@@ -39,11 +39,6 @@ constexpr int kLastGridColumn = 10;
 
 const QColor kSelectedBrush(10, 36, 106);
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // Restores a flag when the scope ends.
 class FlagReset {
 public:
@@ -64,15 +59,10 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     , m_ui(std::make_unique<Ui::TF_PesquisaGlobal5Report>())
 {
     m_ui->setupUi(this);
-    Panel_ToolBar = m_ui->Panel_ToolBar;
-    B_OK = m_ui->B_OK;
-    B_Cancela = m_ui->B_Cancela;
+    takeCommonComponents(*m_ui);
     B_Localiza = m_ui->B_Localiza;
-    B_Tabela = m_ui->B_Tabela;
-    Panel1 = m_ui->Panel1;
     ComboBox1 = m_ui->ComboBox1;
     ComboBox2 = m_ui->ComboBox2;
-    Word_Search = m_ui->Word_Search;
     RadioMaiuscula = m_ui->RadioMaiuscula;
     RadioMinuscula = m_ui->RadioMinuscula;
     RadioIdentico = m_ui->RadioIdentico;
@@ -85,18 +75,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     b_SelecionarTodos = m_ui->b_SelecionarTodos;
     b_DesmarcarTodos = m_ui->b_DesmarcarTodos;
     b_InverterSelecao = m_ui->b_InverterSelecao;
-    Pesquisar1 = m_ui->Pesquisar1;
-    OK1 = m_ui->OK1;
-    Cancela1 = m_ui->Cancela1;
     Localizar1 = m_ui->Localizar1;
-    for (QToolButton* button : {B_OK, B_Cancela, B_Localiza, B_Tabela})
-        forms::styleCommandButton(button);
+    setUpCommonComponents(Localizar1);
+    forms::styleCommandButton(B_Localiza);
     for (QToolButton* button : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao})
         button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
 
-    Query = new db::TQuery(this); // child of the window
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->setDatabaseName(QStringLiteral("Data_Base"));
     Query->setCachedUpdates(true);
     Query->AfterOpen = [this](db::TQuery&) { applyGridColumns(); };
     m_model = new db::QueryTableModel(Query, this); // child of the window
@@ -105,9 +89,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
         Application::instance().guarded(cxGrid1, [&] { writeMark(row, marked ? 1 : 0); });
     });
     m_gridModel->setRowColour([this](int row) { return rowTextColour(row); });
-    cxGrid1->setModel(m_gridModel);
+    setUpGrid(cxGrid1, m_gridModel, false);
     cxGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    linkGridCursor(cxGrid1, Query);
     QColor selectedText;
     QColor selectedBrush;
     cxGrid1DBTableView1CustomDrawCell(cxGrid1, -1, true, selectedText, selectedBrush);
@@ -118,24 +101,11 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     }
     cxGrid1->setPalette(palette);
 
-    PopupMenu1 = new QMenu(this); // child of the window
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(Pesquisar1);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(OK1);
-    PopupMenu1->addAction(Cancela1);
     setPopupMenu(this, PopupMenu1);
-    PopupMenu2 = new QMenu(this); // child of the window
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addAction(Localizar1);
     setPopupMenu(Word_Search, PopupMenu2);
 
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this](auto&&...) { B_OKClick(B_OK); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](auto&&...) { B_CancelaClick(B_Cancela); });
     connectGuarded(B_Localiza, &QToolButton::clicked, this, [this](auto&&...) { B_LocalizaClick(B_Localiza); });
     connectGuarded(Pesquisar1, &QAction::triggered, this, [this](auto&&...) { Pesquisar1Click(Pesquisar1); });
-    connectGuarded(OK1, &QAction::triggered, this, [this](auto&&...) { OK1Click(OK1); });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this](auto&&...) { Cancela1Click(Cancela1); });
     connectGuarded(Localizar1, &QAction::triggered, this, [this](auto&&...) { Localizar1Click(Localizar1); });
     connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this](auto&&...) { Word_SearchChange(Word_Search); });
     // A user's click; a change made by code calls the handler itself.
@@ -186,9 +156,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 
         m_columnShown.clear();
         MontarSqlBase();
-        B_Localiza->show();
-        Panel1->show();
-        Pesquisar1->setEnabled(true);
+        showSearchArea(B_Localiza, true);
 
         // The grid's columns take the statement's columns in order: from column 0
         // in multi-select mode (SEL on the mark column), else from column 1.
@@ -275,15 +243,6 @@ void TF_PesquisaGlobal5Report::applyGridColumns()
     }
 }
 
-SearchCase TF_PesquisaGlobal5Report::searchCase() const
-{
-    if (RadioMaiuscula->isChecked())
-        return SearchCase::Upper;
-    if (RadioMinuscula->isChecked())
-        return SearchCase::Lower;
-    return SearchCase::Identical;
-}
-
 QString TF_PesquisaGlobal5Report::stateLine() const
 {
     const QString name = parametrosPesquisa.nomeCampoAtivo;
@@ -301,12 +260,7 @@ void TF_PesquisaGlobal5Report::FormCreate(QObject*)
 
 void TF_PesquisaGlobal5Report::FormShow(QObject*)
 {
-    if (Tag == 1) {
-        Word_Search->setFocus();
-        Word_Search->selectAll();
-    } else {
-        cxGrid1->setFocus();
-    }
+    focusSearchOrGrid(cxGrid1);
     // Ativos is checked before Inativos is cleared, so that no state in between
     // has neither box checked (which would ask the user to choose one).
     if (!chkAtivos->isChecked()) {
@@ -335,16 +289,6 @@ void TF_PesquisaGlobal5Report::done(int r)
         LookupDialog::done(r);
 }
 
-void TF_PesquisaGlobal5Report::B_OKClick(QObject*)
-{
-    closeWith(QDialog::Accepted);
-}
-
-void TF_PesquisaGlobal5Report::B_CancelaClick(QObject*)
-{
-    closeWith(QDialog::Rejected);
-}
-
 void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
 {
     if (!pnlAtivo->isHidden() && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
@@ -355,17 +299,13 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
         const ui::ScopedHourglass hourglass;
         MontarSqlBase();
         QStringList lines = withSearchLine(
-            Query->SQL(), searchLine(searchCase(), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text()));
+            Query->SQL(), searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text()));
         if (!pnlAtivo->isHidden())
             lines << stateLine();
         Query->setSql(lines); // a new text closes the query
         Query->Open();
     }
-    const int rows = countRowsUpTo(*Query, 2);
-    if (rows == 1)
-        B_OKClick(B_OK);
-    else if (rows == 2)
-        Query->First();
+    acceptSingleRow();
 }
 
 void TF_PesquisaGlobal5Report::Pesquisar1Click(QObject*)
@@ -373,22 +313,10 @@ void TF_PesquisaGlobal5Report::Pesquisar1Click(QObject*)
     B_LocalizaClick(B_Localiza);
 }
 
-void TF_PesquisaGlobal5Report::OK1Click(QObject*)
-{
-    B_OKClick(B_OK);
-}
-
-void TF_PesquisaGlobal5Report::Cancela1Click(QObject*)
-{
-    B_CancelaClick(B_Cancela);
-}
-
 void TF_PesquisaGlobal5Report::Localizar1Click(QObject*)
 {
     B_LocalizaClick(B_Localiza);
-    // As in the single-row lookup: the grid takes the focus when rows are left to choose from.
-    if (isVisible() && Query->Active() && !Query->IsEmpty())
-        cxGrid1->setFocus();
+    focusGridWhenRowsLeft(cxGrid1);
 }
 
 void TF_PesquisaGlobal5Report::Word_SearchChange(QObject*)
@@ -398,7 +326,7 @@ void TF_PesquisaGlobal5Report::Word_SearchChange(QObject*)
 
 void TF_PesquisaGlobal5Report::Word_SearchKeyDown(QObject*, int key)
 {
-    if (isEnter(key))
+    if (isEnterKey(key))
         B_LocalizaClick(B_Localiza);
 }
 
@@ -501,7 +429,7 @@ bool TF_PesquisaGlobal5Report::controlKeyDown(QWidget* control, QKeyEvent* event
     if (control != Word_Search)
         return false;
     Word_SearchKeyDown(Word_Search, event->key());
-    return isEnter(event->key());
+    return isEnterKey(event->key());
 }
 
 void TF_PesquisaGlobal5Report::changeEvent(QEvent* event)

@@ -93,12 +93,8 @@ public:
     void FormShow(QObject* sender) override;
     // Runs on every close; a close without OK resets the parameters.
     virtual void FormCloseQuery(QObject* sender, bool& CanClose);
-    virtual void B_OKClick(QObject* sender);
-    virtual void B_CancelaClick(QObject* sender);
     virtual void B_LocalizaClick(QObject* sender);
     virtual void Pesquisar1Click(QObject* sender);
-    virtual void OK1Click(QObject* sender);
-    virtual void Cancela1Click(QObject* sender);
     virtual void Localizar1Click(QObject* sender);
     virtual void Word_SearchChange(QObject* sender);
     virtual void Word_SearchKeyDown(QObject* sender, int key);
@@ -112,15 +108,9 @@ public:
     virtual void b_DesmarcarTodosClick(QObject* sender);
     virtual void b_InverterSelecaoClick(QObject* sender);
 
-    QFrame* Panel_ToolBar = nullptr;
-    QToolButton* B_OK = nullptr;
-    QToolButton* B_Cancela = nullptr;
     QToolButton* B_Localiza = nullptr;
-    QToolButton* B_Tabela = nullptr;
-    QFrame* Panel1 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
@@ -133,12 +123,6 @@ public:
     QToolButton* b_SelecionarTodos = nullptr;
     QToolButton* b_DesmarcarTodos = nullptr;
     QToolButton* b_InverterSelecao = nullptr;
-    db::TQuery* Query = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Pesquisar1 = nullptr;
-    QAction* OK1 = nullptr;
-    QAction* Cancela1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
     QAction* Localizar1 = nullptr;
 
     // The grid's model (mark check boxes and row colours).
@@ -152,7 +136,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    SearchCase searchCase() const;
     QString stateLine() const;
     void applyGridColumns();
     void writeMark(int row, qint64 value);

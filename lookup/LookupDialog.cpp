@@ -1,5 +1,6 @@
 #include "lookup/LookupDialog.h"
 
+#include "forms/C_Global_Form5.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
 
@@ -9,9 +10,12 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QShowEvent>
 #include <QTableView>
+#include <QToolButton>
 
 namespace velka::lookup {
 
@@ -65,6 +69,107 @@ int LookupDialog::exec()
 }
 
 void LookupDialog::FormShow(QObject*) {}
+
+void LookupDialog::B_OKClick(QObject*)
+{
+    closeWith(QDialog::Accepted);
+}
+
+void LookupDialog::B_CancelaClick(QObject*)
+{
+    closeWith(QDialog::Rejected);
+}
+
+void LookupDialog::OK1Click(QObject*)
+{
+    B_OKClick(B_OK);
+}
+
+void LookupDialog::Cancela1Click(QObject*)
+{
+    B_CancelaClick(B_Cancela);
+}
+
+bool LookupDialog::isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+SearchCase LookupDialog::searchCaseOf(const QRadioButton* upper, const QRadioButton* lower)
+{
+    if (upper->isChecked())
+        return SearchCase::Upper;
+    if (lower->isChecked())
+        return SearchCase::Lower;
+    return SearchCase::Identical;
+}
+
+void LookupDialog::setUpCommonComponents(QAction* searchItem)
+{
+    for (QToolButton* button : {B_OK, B_Cancela, B_Tabela})
+        forms::styleCommandButton(button);
+
+    Query = new db::TQuery(this); // child of the window
+    Query->setObjectName(QStringLiteral("Query"));
+    Query->setDatabaseName(QStringLiteral("Data_Base"));
+
+    PopupMenu1 = new QMenu(this); // child of the window
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(Pesquisar1);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(OK1);
+    PopupMenu1->addAction(Cancela1);
+    PopupMenu2 = new QMenu(this); // child of the window
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    PopupMenu2->addAction(searchItem);
+
+    connectGuarded(B_OK, &QToolButton::clicked, this, [this](auto&&...) { B_OKClick(B_OK); });
+    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this](auto&&...) { B_CancelaClick(B_Cancela); });
+    connectGuarded(OK1, &QAction::triggered, this, [this](auto&&...) { OK1Click(OK1); });
+    connectGuarded(Cancela1, &QAction::triggered, this, [this](auto&&...) { Cancela1Click(Cancela1); });
+}
+
+void LookupDialog::setUpGrid(QTableView* grid, QAbstractItemModel* model, bool sortable)
+{
+    grid->setModel(model);
+    if (sortable) {
+        grid->horizontalHeader()->setSectionsClickable(true);
+        grid->horizontalHeader()->setHighlightSections(true);
+    }
+    linkGridCursor(grid, Query);
+}
+
+void LookupDialog::showSearchArea(QWidget* searchButton, bool shown)
+{
+    searchButton->setVisible(shown);
+    Panel1->setVisible(shown);
+    Pesquisar1->setEnabled(shown);
+}
+
+void LookupDialog::focusSearchOrGrid(QWidget* grid)
+{
+    if (Tag == 1) {
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+    } else {
+        grid->setFocus();
+    }
+}
+
+void LookupDialog::acceptSingleRow()
+{
+    const int rows = countRowsUpTo(*Query, 2);
+    if (rows == 1)
+        B_OKClick(B_OK);
+    else if (rows == 2)
+        Query->First();
+}
+
+void LookupDialog::focusGridWhenRowsLeft(QWidget* grid)
+{
+    if (isVisible() && Query->Active() && !Query->IsEmpty())
+        grid->setFocus();
+}
 
 void LookupDialog::closeWith(int result)
 {

@@ -7,19 +7,30 @@
 //   pop-up menu of the focused control, else of its nearest parent that has
 //   one; a key no menu takes goes to the control's key-down handler;
 // - the link between a grid's current row and its query's cursor;
-// - the form's Tag.
+// - the form's Tag;
+// - the components every lookup window has (tool bar, OK and Cancel, the
+//   search word, the query and the two pop-up menus) and the OK/Cancel
+//   handlers, which are the same in every window.
 // Handlers run through the application object's guarded dispatch.
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
 
+#include "lookup/LookupSql.h"
+
 #include <exception>
 #include <optional>
 
+class QAbstractItemModel;
+class QAction;
 class QEventLoop;
+class QFrame;
 class QKeyEvent;
+class QLineEdit;
 class QMenu;
+class QRadioButton;
 class QTableView;
+class QToolButton;
 
 namespace velka::db {
 class TQuery;
@@ -41,8 +52,65 @@ public:
     int exec() override;
 
     virtual void FormShow(QObject* sender);
+    virtual void B_OKClick(QObject* sender);
+    virtual void B_CancelaClick(QObject* sender);
+    virtual void OK1Click(QObject* sender);
+    virtual void Cancela1Click(QObject* sender);
+
+    // Components every lookup window has; set by the window's constructor.
+    QFrame* Panel_ToolBar = nullptr;
+    QToolButton* B_OK = nullptr;
+    QToolButton* B_Cancela = nullptr;
+    QToolButton* B_Tabela = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLineEdit* Word_Search = nullptr;
+    db::TQuery* Query = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Pesquisar1 = nullptr;
+    QAction* OK1 = nullptr;
+    QAction* Cancela1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+
+    static bool isEnterKey(int key);
+    // The letter case the three case buttons choose (the third is "identical").
+    static SearchCase searchCaseOf(const QRadioButton* upper, const QRadioButton* lower);
 
 protected:
+    // Takes the shared components from the window's generated form.
+    template <class Form>
+    void takeCommonComponents(Form& form)
+    {
+        Panel_ToolBar = form.Panel_ToolBar;
+        B_OK = form.B_OK;
+        B_Cancela = form.B_Cancela;
+        B_Tabela = form.B_Tabela;
+        Panel1 = form.Panel1;
+        Word_Search = form.Word_Search;
+        Pesquisar1 = form.Pesquisar1;
+        OK1 = form.OK1;
+        Cancela1 = form.Cancela1;
+    }
+    // After takeCommonComponents: styles the tool bar's commands, creates Query
+    // (on the database Data_Base), PopupMenu1 (Pesquisar1, OK1, Cancela1) and
+    // PopupMenu2 (`searchItem`), and connects OK and Cancel. The window
+    // attaches the menus to its controls.
+    void setUpCommonComponents(QAction* searchItem);
+    // Shows `grid` over `model`, sortable by its column titles when `sortable`,
+    // and links its current row to Query's cursor.
+    void setUpGrid(QTableView* grid, QAbstractItemModel* model, bool sortable);
+    // Shows or hides the search area and its commands.
+    void showSearchArea(QWidget* searchButton, bool shown);
+    // The focus on show: the search word (selected) when the search is on
+    // (Tag 1), else `grid`.
+    void focusSearchOrGrid(QWidget* grid);
+    // After a search: one row found is taken at once (OK); with more, the
+    // cursor goes back to the first row.
+    void acceptSingleRow();
+    // After a search from the menu: the user goes on in the grid when the
+    // search left rows to choose from; after a search that found nothing the
+    // word stays under the cursor.
+    void focusGridWhenRowsLeft(QWidget* grid);
+
     // Closes the dialog with `result`; while the dialog is being shown the close
     // happens as soon as the show is complete.
     void closeWith(int result);
