@@ -1,5 +1,6 @@
 #pragma once
 // The hourglass for a long operation, restored when the scope ends on any path.
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace velka::ui {
