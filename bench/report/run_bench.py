@@ -63,8 +63,9 @@ def main():
     for rows in SIZES[1:]:
         o = results[rows][0]
         scale = rows / SIZES[0]
-        print("ours, time per %d rows relative to %d rows: wall %.2f, cpu %.2f (1.00 = linear)"
-              % (SIZES[0], SIZES[0], float(o["seconds"]) / float(base["seconds"]) / scale,
+        print("ours at %d rows: time per row relative to %d rows: wall %.2f, cpu %.2f (1.00 = linear; "
+              "below 1, the fixed start-up cost spread over more rows)"
+              % (rows, SIZES[0], float(o["seconds"]) / float(base["seconds"]) / scale,
                  float(o["cpu"]) / float(base["cpu"]) / scale))
     f1, fn = first[SIZES[0]], first[SIZES[-1]]
     print("first page in the viewer: %d rows %.4f s (cpu %.4f), %d rows %.4f s (cpu %.4f), ratio wall %.2f cpu %.2f"
