@@ -6,7 +6,6 @@
 #include "platform/db/SqlLexer.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace velka::db {

@@ -7,7 +7,6 @@
 #include "platform/db/Fields.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QString>
 
 #include <sqlite3.h>

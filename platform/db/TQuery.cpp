@@ -126,9 +126,10 @@ void TQuery::sqlClear()
 void TQuery::sqlAdd(const QString& line)
 {
     QStringList lines = m_sql;
-    lines.append(splitLines(line));
     if (line.isEmpty())
         lines.append(QString());
+    else
+        lines.append(splitLines(line));
     setSql(lines);
 }
 
