@@ -3,7 +3,6 @@
 #include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
-#include <QCursor> // Cursor.h needs the complete type
 #include "platform/ui/Cursor.h"
 
 namespace velka::report {

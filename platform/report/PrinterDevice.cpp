@@ -4,7 +4,6 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
-#include <QCursor> // Cursor.h needs the complete type
 #include "platform/ui/Cursor.h"
 
 #include <QPageLayout>

@@ -6,7 +6,6 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
 #include "platform/ui/Application.h"
-#include <QCursor> // Cursor.h needs the complete type
 #include "platform/ui/Cursor.h"
 
 #include <QPaintEvent>
