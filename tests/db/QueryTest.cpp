@@ -152,6 +152,19 @@ TEST(QueryParams, ValuesSurviveTextChangesAndCommentsNeedNoValue)
     EXPECT_TRUE(unset->IsEmpty());
 }
 
+TEST(QueryParams, TextIsAListOfLines)
+{
+    TQuery q;
+    q.sqlAdd(QStringLiteral("SELECT T.* FROM ("));
+    q.sqlAdd(QString());
+    q.sqlAdd(QStringLiteral("SELECT :A X FROM DUAL\r\n) T"));
+    EXPECT_EQ(q.SQL(), (QStringList{QStringLiteral("SELECT T.* FROM ("), QString(), QStringLiteral("SELECT :A X FROM DUAL"), QStringLiteral(") T")}));
+    EXPECT_EQ(q.sqlText(), QStringLiteral("SELECT T.* FROM (\n\nSELECT :A X FROM DUAL\n) T"));
+    EXPECT_EQ(q.ParamCount(), 1);
+    q.sqlClear();
+    EXPECT_EQ(q.ParamCount(), 0);
+}
+
 TEST(QueryParams, BeforeOpenMayRewriteTheText)
 {
     Fixture f;
