@@ -14,10 +14,7 @@
 #include <memory>
 
 class QAction;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QMenu;
 class QRadioButton;
 class QTableView;
 class QToolButton;

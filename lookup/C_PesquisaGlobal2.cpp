@@ -96,7 +96,8 @@ void TF_PesquisaGlobal2::FormShow(QObject*)
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject*)
 {
     const ui::ScopedHourglass hourglass;
-    const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
+    const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(),
+                                    ComboBox2->currentText(), Word_Search->text());
     Query->setSql(withSearchLine(Query->SQL(), line)); // a new text closes the query
     Query->Open();
 }

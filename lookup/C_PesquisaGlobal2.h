@@ -13,9 +13,6 @@
 
 class QAction;
 class QComboBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
 class QRadioButton;
 class QTableView;
 class QToolButton;

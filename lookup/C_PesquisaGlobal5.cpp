@@ -126,7 +126,8 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
 {
     {
         const ui::ScopedHourglass hourglass;
-        const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text());
+        const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(),
+                                        ComboBox2->currentText(), Word_Search->text());
         Query->setSql(withSearchLine(Query->SQL(), line)); // a new text closes the query
         Query->Open();
     }

@@ -22,9 +22,6 @@
 
 class QAction;
 class QComboBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
 class QRadioButton;
 class QTableView;
 class QToolButton;

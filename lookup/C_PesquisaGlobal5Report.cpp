@@ -298,8 +298,9 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
     {
         const ui::ScopedHourglass hourglass;
         MontarSqlBase();
-        QStringList lines = withSearchLine(
-            Query->SQL(), searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text()));
+        QStringList lines = withSearchLine(Query->SQL(), searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula),
+                                                                    ComboBox1->currentText(), ComboBox2->currentText(),
+                                                                    Word_Search->text()));
         if (!pnlAtivo->isHidden())
             lines << stateLine();
         Query->setSql(lines); // a new text closes the query

@@ -30,8 +30,6 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
-class QLineEdit;
-class QMenu;
 class QRadioButton;
 class QTableView;
 class QToolButton;
