@@ -9,7 +9,6 @@
 #include "platform/db/TQuery.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -221,8 +220,7 @@ int main(int argc, char** argv)
     OracleAdapter adapter(&routines);
     const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
     constexpr int kRepeat = 200;
-    QElapsedTimer t;
-    t.start();
+    double start = cpuMs();
     size_t bytes = 0;
     for (int i = 0; i < kRepeat; ++i) {
         try {
@@ -232,13 +230,13 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const double perTranslation = static_cast<double>(t.nsecsElapsed()) / 1e6 / kRepeat;
+    const double perTranslation = (cpuMs() - start) / kRepeat;
     adapter.translate(text);
-    t.restart();
+    start = cpuMs();
     for (int i = 0; i < kRepeat * 100; ++i)
         adapter.translate(text);
-    const double perHit = static_cast<double>(t.nsecsElapsed()) / 1e3 / (kRepeat * 100);
-    std::printf("translate a %d-line statement (%lld characters)\n", lines, static_cast<long long>(text.size()));
+    const double perHit = (cpuMs() - start) * 1e3 / (kRepeat * 100);
+    std::printf("translate a %d-line statement (%lld characters, thread CPU time)\n", lines, static_cast<long long>(text.size()));
     std::printf("  uncached           : %8.3f ms per translation (%zu bytes out)\n", perTranslation, bytes / kRepeat);
     std::printf("  cached             : %8.3f us per lookup\n", perHit);
     return 0;
