@@ -4,7 +4,7 @@
 // in this build; it turns true once the report window is part of the library.
 namespace velka {
 
-inline constexpr bool kReportWindowAvailable = false;
+inline constexpr bool kReportWindowAvailable = true;
 
 // Creates a new report window (owned by the application object) and shows it
 // through MostraFormulario, modally when modal is set.

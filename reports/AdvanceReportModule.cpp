@@ -89,7 +89,7 @@ void AdvanceReportModule::wireEvents()
     });
 }
 
-ReportFilters AdvanceReportModule::currentFilters() const
+ReportFilters AdvanceReportModule::currentFilters()
 {
     return m_filters;
 }

@@ -33,7 +33,7 @@ public:
 
     // The filters every handler reads. The default returns those last given to
     // setFilters; the report window reads its controls instead.
-    virtual ReportFilters currentFilters() const;
+    virtual ReportFilters currentFilters();
     void setFilters(const ReportFilters& filters) { m_filters = filters; }
 
     // Steps of a run shared by the window and the program: the chosen form's

@@ -1,0 +1,275 @@
+#include "tests/reports/ReportTesting.h"
+
+#include "erp/ErpDriver.h"
+#include "forms/CreateForm.h"
+#include "forms/U_Preview.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/report/ReportViewer.h"
+#include "platform/ui/Application.h"
+#include "plugin/SharedObjects.h"
+#include "plugin/U_Datamodule_Library.h"
+#include "reports/U_RelAcompanhamentoAdiantFornec.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace reportstest {
+
+namespace {
+
+const char fixtureSql[] = R"SQL(
+INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'EMPRESA UM');
+INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (2, 'EMPRESA DOIS');
+
+INSERT INTO VELKA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (100, 'ADIANTAMENTOS', 1, 1);
+INSERT INTO VELKA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (200, 'CONTA DESATIVADA', 0, 1);
+INSERT INTO VELKA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (300, 'SOMENTE CONTABIL', 1, 0);
+
+INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, CGC) VALUES (10, 'MERCURIO LTDA', 'MERCURIO', '10');
+INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, CGC) VALUES (20, 'ATLAS SA', 'ATLAS', '20');
+INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, CGC) VALUES (30, 'ZENITE ME', 'ZENITE', '30');
+
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (101, 1, 10, 'AD-101', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 1000);
+INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1101, 101, 1000, NULL);
+INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (101, 100);
+INSERT INTO VELKA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL)
+  VALUES (501, 9001, '2024-03-08 00:00:00', '2024-03-10 00:00:00', 600);
+INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (501, 101, 400);
+
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (102, 1, 10, 'AD-102', 'A', '2024-03-06 00:00:00', '2024-03-06 00:00:00', 500);
+INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1102, 102, 500, NULL);
+INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (102, 100);
+INSERT INTO VELKA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, DATA_EMISSAO, VALOR) VALUES (602, 'RC-602', '2024-03-15 00:00:00', 300);
+INSERT INTO VELKA_FIN.ADIANTAMENTO_RESARCIMENTO VALUES (1102, 602);
+INSERT INTO VELKA_FIN.RECEBIMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA, VALOR) VALUES (602, '2024-03-20 00:00:00', 300);
+
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (103, 1, 10, 'AD-103', 'A', '2024-03-07 00:00:00', '2024-03-07 00:00:00', 200);
+INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1103, 103, 200, NULL);
+INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (103, 100);
+INSERT INTO VELKA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL)
+  VALUES (503, 9003, '2024-03-11 00:00:00', '2024-03-12 00:00:00', 100);
+INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (503, 103, 100);
+
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (111, 1, 20, 'AD-111', 'A', '2024-03-08 00:00:00', '2024-03-08 00:00:00', 500);
+INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1111, 111, 500, NULL);
+INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (111, 100);
+INSERT INTO VELKA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL)
+  VALUES (511, 9111, '2024-03-16 00:00:00', '2024-03-18 00:00:00', 700);
+INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (511, 111, 700);
+
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (121, 1, 30, 'AD-121', 'A', '2024-03-09 00:00:00', '2024-03-09 00:00:00', 250);
+INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1121, 121, 250, NULL);
+INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (121, 100);
+
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (201, 2, 10, 'AD-201', 'A', '2024-03-17 00:00:00', '2024-03-17 00:00:00', 2000);
+INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1201, 201, 2000, NULL);
+INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (201, 100);
+)SQL";
+
+constexpr double kSameLineMm = 0.5;
+
+} // namespace
+
+void insertFixtureRows(const velka::erp::TestDatabase& fx)
+{
+    fx.exec(QStringLiteral("BEGIN;\n%1\nCOMMIT;").arg(QString::fromUtf8(fixtureSql)));
+}
+
+// --- the library bound to the fixture ---
+
+LibraryEnvironment::LibraryEnvironment()
+{
+    velka::erp::registerErpDriver();
+    velka::erp::TestDatabaseOptions options;
+    options.companies = {1, 2};
+    m_fixture = std::make_unique<velka::erp::TestDatabase>(options);
+    insertFixtureRows(*m_fixture);
+
+    velka::createSharedObjects(velka::librarySharedObjects());
+    // The host's connection: the role enabled and the session's company set.
+    velka::DataModule_Library->Database1->setHandle(m_fixture->openHandle());
+    velka::DataModule_Library->SetEmpresa(1);
+}
+
+LibraryEnvironment::~LibraryEnvironment()
+{
+    velka::releaseSharedObjects(velka::librarySharedObjects());
+    m_fixture.reset();
+}
+
+LibraryEnvironment* ReportWindowTest::s_library = nullptr;
+
+void ReportWindowTest::SetUpTestSuite()
+{
+    s_library = new LibraryEnvironment; // freed in TearDownTestSuite
+}
+
+void ReportWindowTest::TearDownTestSuite()
+{
+    delete s_library;
+    s_library = nullptr;
+}
+
+velka::erp::TestDatabase& ReportWindowTest::fixture()
+{
+    return s_library->database();
+}
+
+void ReportWindowTest::SetUp()
+{
+    velka::Application::instance().setErrorHandler([this](QObject*, const std::exception& e) {
+        if (!dynamic_cast<const velka::EAbort*>(&e))
+            errors << velka::exceptionMessage(e);
+    });
+    m_window = velka::forms::createForm<velka::reports::TF_RelAcompanhamentoAdiantFornec>();
+    m_window->show();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+}
+
+void ReportWindowTest::TearDown()
+{
+    velka::Application::instance().free(m_window);
+    m_window = nullptr;
+    velka::Application::instance().resetErrorHandler();
+}
+
+void ReportWindowTest::setFixturePeriod()
+{
+    m_window->cxDateEdit1->setDate(QDate(2024, 3, 1));
+    m_window->cxDateEdit2->setDate(QDate(2024, 3, 31));
+    m_window->cxDateEdit3->setDate(QDate(2024, 4, 30));
+}
+
+void ReportWindowTest::typeAndLeave(QWidget* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+std::vector<velka::report::Page> ReportWindowTest::previewPages()
+{
+    std::vector<velka::report::Page> pages;
+    const WhenReady driver(
+        [] {
+            auto* preview = qobject_cast<velka::forms::TF_Preview*>(QApplication::activeModalWidget());
+            return preview && preview->executed();
+        },
+        [&pages] {
+            auto* preview = qobject_cast<velka::forms::TF_Preview*>(QApplication::activeModalWidget());
+            for (int n = 1; const velka::report::Page* page = preview->ppViewer1->page(n); ++n)
+                pages.push_back(*page);
+            preview->close();
+        });
+    m_window->B_Visualiza->click();
+    return pages;
+}
+
+// --- page documents ---
+
+std::vector<QStringList> pageLines(const velka::report::Page& page)
+{
+    std::vector<const velka::report::TextItem*> texts;
+    for (const auto& item : page.items)
+        if (const auto* text = std::get_if<velka::report::TextItem>(&item))
+            texts.push_back(text);
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto* a, const auto* b) { return a->box.top() < b->box.top(); });
+    std::vector<QStringList> lines;
+    std::vector<const velka::report::TextItem*> line;
+    auto flush = [&] {
+        if (line.empty())
+            return;
+        std::stable_sort(line.begin(), line.end(),
+                         [](const auto* a, const auto* b) { return a->textLeft() < b->textLeft(); });
+        QStringList words;
+        for (const auto* t : line)
+            words << t->text;
+        lines.push_back(words);
+        line.clear();
+    };
+    for (const auto* text : texts) {
+        if (!line.empty() && text->box.top() - line.front()->box.top() >= kSameLineMm)
+            flush();
+        line.push_back(text);
+    }
+    flush();
+    return lines;
+}
+
+std::vector<QStringList> allLines(const std::vector<velka::report::Page>& pages)
+{
+    std::vector<QStringList> lines;
+    for (const auto& page : pages) {
+        const auto more = pageLines(page);
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    return lines;
+}
+
+QStringList lineWith(const std::vector<QStringList>& lines, const QString& text)
+{
+    for (const QStringList& line : lines)
+        if (line.contains(text))
+            return line;
+    return {};
+}
+
+std::vector<QStringList> linesBetween(const std::vector<QStringList>& lines, const QString& first, const QString& next)
+{
+    std::vector<QStringList> out;
+    bool inside = false;
+    for (const QStringList& line : lines) {
+        if (!inside && line.contains(first))
+            inside = true;
+        else if (inside && line.contains(next))
+            break;
+        if (inside)
+            out.push_back(line);
+    }
+    return out;
+}
+
+WhenReady::WhenReady(std::function<bool()> ready, std::function<void()> step)
+    : m_timer(std::make_unique<QTimer>())
+    , m_ready(std::move(ready))
+    , m_step(std::move(step))
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    m_timer->setInterval(5);
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this, clock] {
+        if (m_ready()) {
+            m_timer->stop();
+            m_ran = true;
+            m_step();
+        } else if (clock->elapsed() > 10000) {
+            m_timer->stop();
+            ADD_FAILURE() << "the window never got ready";
+            while (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        }
+    });
+    m_timer->start();
+}
+
+WhenReady::~WhenReady() = default;
+
+} // namespace reportstest
