@@ -1,8 +1,26 @@
 #!/usr/bin/env bash
-# Builds the project, creates the demo ERP database and runs the report on it.
+# Builds the project, creates the embedded demo ERP database (once) and runs the
+# supplier advance report on it: the host program opens the report window where
+# there is a display; without one, the report of the current year goes to a PDF.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake --preset default >/dev/null
 cmake --build --preset default
-echo "(the report program is not built yet)"
+
+bin=build/default/bin
+db=build/default/demo-db
+if [[ ! -f "$db/velka.ini" ]]; then
+  "$bin/velka-demo-db" --out "$db" --advances "${VELKA_DEMO_ADVANCES:-5000}"
+fi
+
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  exec "$bin/velka-host" --db "$db"
+fi
+
+year=$(date +%Y)
+pdf="$PWD/build/default/relatorio-adiantamentos-$year.pdf"
+QT_QPA_PLATFORM=offscreen "$bin/velka-report" --db "$db" \
+  --from "01/01/$year" --to "31/12/$year" --pdf "$pdf" >/dev/null
+echo "$pdf"
