@@ -106,6 +106,11 @@ void ReportWindowTest::typeAndLeave(QWidget* field, const QString& text)
 
 std::vector<velka::report::Page> ReportWindowTest::previewPages()
 {
+    return reportstest::previewPages(*m_window);
+}
+
+std::vector<velka::report::Page> previewPages(velka::reports::TF_RelAcompanhamentoAdiantFornec& window)
+{
     std::vector<velka::report::Page> pages;
     const WhenReady driver(
         [] {
@@ -118,7 +123,7 @@ std::vector<velka::report::Page> ReportWindowTest::previewPages()
                 pages.push_back(*page);
             preview->close();
         });
-    m_window->B_Visualiza->click();
+    window.B_Visualiza->click();
     return pages;
 }
 

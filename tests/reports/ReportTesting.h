@@ -76,6 +76,10 @@ private:
     velka::reports::TF_RelAcompanhamentoAdiantFornec* m_window = nullptr;
 };
 
+// Clicks the window's "&Visualiza" and returns every page of the preview it
+// opens (the preview is closed again); empty when no preview opened.
+std::vector<velka::report::Page> previewPages(velka::reports::TF_RelAcompanhamentoAdiantFornec& window);
+
 // --- reading a page document ---
 
 // The texts of the page's lines, each line's texts from left to right; a line

@@ -1,0 +1,448 @@
+// velka-report, the report from the command line: its options, the runs it
+// refuses without writing a file, and its outputs against what the report
+// window previews and what the statements return for the same filters.
+#include "erp/DemoGenerator.h"
+#include "erp/ErpDriver.h"
+#include "forms/CreateForm.h"
+#include "host/HostSession.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Application.h"
+#include "plugin/SharedObjects.h"
+#include "plugin/U_Datamodule_Library.h"
+#include "reports/AdvanceReportModule.h"
+#include "reports/ReportStatements.h"
+#include "reports/U_RelAcompanhamentoAdiantFornec.h"
+#include "reports/tools/ReportCommand.h"
+#include "tests/reports/ReportTesting.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+using velka::reports::ReportForm;
+using velka::reports::ReportOrder;
+namespace cli = velka::reports::cli;
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun runProgram(const QStringList& arguments)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program needs no display of its own
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VELKA_REPORT_PROGRAM), arguments);
+    ProgramRun run;
+    if (!program.waitForFinished(300000)) {
+        program.kill();
+        program.waitForFinished();
+        run.err = QStringLiteral("timed out");
+        return run;
+    }
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = QString::fromUtf8(program.readAllStandardOutput());
+    run.err = QString::fromUtf8(program.readAllStandardError());
+    return run;
+}
+
+// The text of each page of a PDF file.
+QStringList pdfPages(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000))
+        return {};
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// --- the command line itself ---
+
+TEST(CommandLineOptions, ParsesEveryFilterAndOutput)
+{
+    const cli::CommandOptions o = cli::parseCommandLine(
+        {"--db", "/d", "--company", "2", "--from", "01/03/2024", "--to", "2024-03-31", "--base-date", "30/04/2024",
+         "--supplier", "10", "--account", "100", "--network", "--compensated", "--form", "synthetic", "--order",
+         "alphabetical", "--json", "out.json"});
+    EXPECT_EQ(o.databaseDir, QStringLiteral("/d"));
+    EXPECT_EQ(o.company, 2.0);
+    EXPECT_EQ(o.from, QDate(2024, 3, 1));
+    EXPECT_EQ(o.to, QDate(2024, 3, 31));
+    EXPECT_EQ(o.baseDate, QDate(2024, 4, 30));
+    EXPECT_EQ(o.supplier, 10.0);
+    EXPECT_EQ(o.account, 100.0);
+    EXPECT_TRUE(o.network);
+    EXPECT_FALSE(o.pending);
+    EXPECT_TRUE(o.compensated);
+    EXPECT_EQ(o.form, ReportForm::Sintetico);
+    EXPECT_EQ(o.order, ReportOrder::Alfabetica);
+    EXPECT_EQ(o.output, cli::OutputKind::Json);
+    EXPECT_EQ(o.outputFile, QStringLiteral("out.json"));
+
+    // The window's defaults: no company or dates given, analytic, numeric.
+    const cli::CommandOptions d = cli::parseCommandLine({"--db", "/d", "--pdf", "r.pdf"});
+    EXPECT_FALSE(d.company.has_value());
+    EXPECT_FALSE(d.from.has_value());
+    EXPECT_EQ(d.form, ReportForm::Analitico);
+    EXPECT_EQ(d.order, ReportOrder::Numerica);
+    EXPECT_EQ(d.output, cli::OutputKind::Pdf);
+    EXPECT_TRUE(cli::parseCommandLine({"--help"}).help);
+}
+
+TEST(CommandLineOptions, RefusesMalformedCommandLines)
+{
+    const QStringList base{"--db", "/d"};
+    const struct {
+        QStringList arguments;
+        const char* mentions;
+    } cases[] = {
+        {{"--pdf", "r.pdf", "--from", "31/02/2024"}, "not a date"},
+        {{"--pdf", "r.pdf", "--to", "2024-3-1"}, "not a date"},
+        {{"--pdf", "r.pdf", "--base-date", "ontem"}, "not a date"},
+        {{"--pdf", "r.pdf", "--company", "x1"}, "digits"},
+        {{"--pdf", "r.pdf", "--supplier", "-5"}, "digits"},
+        {{"--pdf", "r.pdf", "--form", "summary"}, "analytic or synthetic"},
+        {{"--pdf", "r.pdf", "--order", "random"}, "numeric or alphabetical"},
+        {{"--pdf", "r.pdf", "--colour"}, "unknown option"},
+        {{"--pdf", "r.pdf", "--csv", "r.csv"}, "exactly one output"},
+        {{}, "exactly one output"},
+        {{"--pdf"}, "needs a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        try {
+            cli::parseCommandLine(base + c.arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const cli::UsageError& e) {
+            EXPECT_TRUE(e.message.contains(QString::fromLatin1(c.mentions))) << e.message.toStdString();
+        }
+    }
+    EXPECT_THROW(cli::parseCommandLine({"--pdf", "r.pdf"}), cli::UsageError) << "--db is required";
+}
+
+// --- runs on the fixture database ---
+
+class CommandLineRun : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        velka::erp::registerErpDriver();
+        velka::erp::TestDatabaseOptions options;
+        options.companies = {1, 2};
+        s_fixture = new velka::erp::TestDatabase(options); // freed in TearDownTestSuite
+        reportstest::insertFixtureRows(*s_fixture);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_fixture;
+        s_fixture = nullptr;
+    }
+
+protected:
+    static velka::erp::TestDatabase* s_fixture;
+    QTemporaryDir m_out;
+};
+
+velka::erp::TestDatabase* CommandLineRun::s_fixture = nullptr;
+
+TEST_F(CommandLineRun, RefusedRunsWriteNoFile)
+{
+    const QStringList march{"--from", "01/03/2024", "--to", "31/03/2024", "--base-date", "30/04/2024"};
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {march + QStringList{"--company", "7"}, cli::ExitRefused, "A empresa 7 não existe ou não é permitida ao usuário."},
+        {{"--from", "31/03/2024", "--to", "01/03/2024"}, cli::ExitRefused, "A data inicial não pode ser maior que a final!"},
+        {march + QStringList{"--account", "999"}, cli::ExitRefused, "Empenho inexistente!!"},
+        {march + QStringList{"--account", "200"}, cli::ExitRefused, "Empenho Desativado!!"},
+        {march + QStringList{"--account", "300"}, cli::ExitRefused, "Empenho não ativado para Financeiro!!"},
+        {{"--from", "2024-02-30"}, cli::ExitUsage, "is not a date"},
+    };
+    for (const char* output : {"--pdf", "--csv", "--json"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << output << ' ' << c.arguments.join(' ').toStdString());
+            const QString file = m_out.filePath(QStringLiteral("refused.out"));
+            const ProgramRun run = runProgram(QStringList{"--db", s_fixture->path(), QString::fromLatin1(output), file}
+                                              + c.arguments);
+            EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(file));
+        }
+    }
+}
+
+TEST_F(CommandLineRun, WritesTheChosenOutput)
+{
+    const QStringList march{"--db", s_fixture->path(), "--from", "2024-03-01", "--to", "31/03/2024",
+                            "--base-date", "30/04/2024"};
+    const QString pdf = m_out.filePath(QStringLiteral("r.pdf"));
+    const ProgramRun pdfRun = runProgram(march + QStringList{"--compensated", "--pending", "--pdf", pdf});
+    ASSERT_EQ(pdfRun.exitCode, 0) << pdfRun.err.toStdString();
+    EXPECT_EQ(pdfRun.out.trimmed(), pdf) << "the program prints the file it wrote";
+    const QString text = pdfPages(pdf).join(QLatin1Char('\n'));
+    for (const char* expected : {"Acompanhamento de Adiantamento a Fornecedores - Analítico", "( 1 ) - EMPRESA UM",
+                                 "10 - MERCURIO LTDA", "(200,00)", "2.450,00", "950,00", "Usuário: TESTE"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+
+    // CSV of the synthetic statement in alphabetical order, pending advances only
+    // (neither --pending nor --compensated given).
+    const QString csv = m_out.filePath(QStringLiteral("r.csv"));
+    const ProgramRun csvRun = runProgram(march + QStringList{"--form", "synthetic", "--order", "alphabetical", "--csv", csv});
+    ASSERT_EQ(csvRun.exitCode, 0) << csvRun.err.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("DESCRICAO_FORNECEDOR,RAZAO_SOCIAL,")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("10 - MERCURIO LTDA,MERCURIO LTDA,"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("30 - ZENITE ME,ZENITE ME,"))) << lines[2].toStdString();
+
+    // An account that passes its check filters the run and names itself in the captions.
+    const QString json = m_out.filePath(QStringLiteral("r.json"));
+    const ProgramRun jsonRun = runProgram(march + QStringList{"--account", "100", "--supplier", "30", "--json", json});
+    ASSERT_EQ(jsonRun.exitCode, 0) << jsonRun.err.toStdString();
+    QFile jsonFile(json);
+    ASSERT_TRUE(jsonFile.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(jsonFile.readAll()).object();
+    const QJsonArray rows = root.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("CONTA_CONTABIL")).toString(), QStringLiteral("( 100 ) - ADIANTAMENTOS"));
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("CHAVE")).toInt(), 121);
+}
+
+// --- the demo database: the command line against the window and the statements ---
+
+class CommandLineDemo : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        velka::erp::registerErpDriver();
+        s_dir = new QTemporaryDir; // freed in TearDownTestSuite
+        velka::erp::DemoOptions options;
+        options.advances = 300;
+        options.suppliers = 40;
+        options.seed = 7;
+        options.referenceDate = QDate(2024, 6, 30);
+        options.hashIterations = 1000;
+        velka::erp::generateDemoDatabase(s_dir->path(), options);
+
+        velka::createSharedObjects(velka::librarySharedObjects());
+        s_session = new velka::host::HostSession(s_dir->path(), QString()); // freed in TearDownTestSuite
+        s_session->setCompany(s_session->defaultCompany());
+        velka::DataModule_Library->Database1->setHandle(s_session->handle());
+    }
+    static void TearDownTestSuite()
+    {
+        velka::releaseSharedObjects(velka::librarySharedObjects());
+        delete s_session;
+        s_session = nullptr;
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+protected:
+    static QStringList yearArguments()
+    {
+        return {"--db", s_dir->path(), "--from", "01/01/2024", "--to", "31/12/2024", "--base-date", "31/12/2024",
+                "--pending", "--compensated"};
+    }
+    static velka::reports::ReportFilters yearFilters(ReportForm form)
+    {
+        velka::reports::ReportFilters filters;
+        velka::db::TQuery companies;
+        companies.setDatabaseName(QStringLiteral("Data_Base"));
+        companies.setSql(QStringLiteral("select VELKA.PKG_VELKA.Get_Empresa EMPRESA from dual"));
+        companies.Open();
+        filters.codigoEmpresa = companies.Fields(0).AsFloat();
+        filters.dataInicial = QDate(2024, 1, 1);
+        filters.dataFinal = QDate(2024, 12, 31);
+        filters.dataBase = QDate(2024, 12, 31);
+        filters.pendentes = true;
+        filters.compensados = true;
+        filters.forma = form;
+        return filters;
+    }
+
+    static QTemporaryDir* s_dir;
+    static velka::host::HostSession* s_session;
+    QTemporaryDir m_out;
+};
+
+QTemporaryDir* CommandLineDemo::s_dir = nullptr;
+velka::host::HostSession* CommandLineDemo::s_session = nullptr;
+
+// The print time may differ by a minute between the two runs.
+bool isPrintTime(const QString& text)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"));
+    return time.match(text).hasMatch();
+}
+
+TEST_F(CommandLineDemo, PdfPrintsWhatThePreviewShows)
+{
+    for (const ReportForm form : {ReportForm::Analitico, ReportForm::Sintetico}) {
+        SCOPED_TRACE(form == ReportForm::Analitico ? "analytic" : "synthetic");
+        const QString pdf = m_out.filePath(QStringLiteral("demo.pdf"));
+        const ProgramRun run = runProgram(
+            yearArguments()
+            + QStringList{"--form", form == ReportForm::Analitico ? "analytic" : "synthetic", "--pdf", pdf});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QStringList printed = pdfPages(pdf);
+
+        auto* window = velka::forms::createForm<velka::reports::TF_RelAcompanhamentoAdiantFornec>();
+        window->show();
+        window->cxDateEdit1->setDate(QDate(2024, 1, 1));
+        window->cxDateEdit2->setDate(QDate(2024, 12, 31));
+        window->cxDateEdit3->setDate(QDate(2024, 12, 31));
+        window->cxCheckBox2->setChecked(true);
+        (form == ReportForm::Analitico ? window->cxRadioButton1 : window->cxRadioButton2)->setChecked(true);
+        const auto pages = reportstest::previewPages(*window);
+        velka::Application::instance().free(window);
+
+        ASSERT_GT(pages.size(), 1u) << "a demo year fills several pages";
+        ASSERT_EQ(printed.size(), static_cast<qsizetype>(pages.size()));
+        int checked = 0;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            for (const QString& text : pages[p].texts()) {
+                if (isPrintTime(text) || text.trimmed().isEmpty())
+                    continue;
+                EXPECT_TRUE(printed[static_cast<qsizetype>(p)].contains(text.trimmed()))
+                    << "page " << p + 1 << ": " << text.toStdString();
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 100);
+        // The titles, headings and totals among them.
+        const QString all = printed.join(QLatin1Char('\n'));
+        EXPECT_TRUE(all.contains(form == ReportForm::Analitico
+                                     ? QStringLiteral("Acompanhamento de Adiantamento a Fornecedores - Analítico")
+                                     : QStringLiteral("Acompanhamento de Adiantamento a Fornecedores - Sintético")));
+        EXPECT_TRUE(all.contains(QStringLiteral("TOTAL")));
+        EXPECT_TRUE(all.contains(QStringLiteral("FIN081")));
+    }
+}
+
+// A JSON value against the statement's value of the same field.
+void expectSameValue(const QJsonValue& json, velka::db::TField& field, const std::string& where)
+{
+    if (field.IsNull()) {
+        EXPECT_TRUE(json.isNull()) << where;
+        return;
+    }
+    const QVariant value = field.AsVariant();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+        EXPECT_NEAR(json.toDouble(), value.toDouble(), 1e-9) << where;
+        break;
+    case QMetaType::QDateTime:
+        EXPECT_EQ(json.toString().left(10), value.toDateTime().date().toString(Qt::ISODate)) << where;
+        break;
+    default:
+        EXPECT_EQ(json.toString(), value.toString()) << where;
+    }
+}
+
+void expectSameRows(const QJsonArray& rows, velka::db::TQuery& query, const std::string& what)
+{
+    int n = 0;
+    for (query.First(); !query.Eof(); query.Next(), ++n) {
+        ASSERT_LT(n, rows.size()) << what << ": the file has fewer rows";
+        const QJsonObject row = rows[n].toObject();
+        ASSERT_EQ(row.size(), query.FieldCount()) << what;
+        for (int c = 0; c < query.FieldCount(); ++c)
+            expectSameValue(row.value(query.Fields(c).FieldName()), query.Fields(c),
+                            what + " row " + std::to_string(n) + " " + query.Fields(c).FieldName().toStdString());
+    }
+    EXPECT_EQ(n, rows.size()) << what;
+}
+
+TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
+{
+    for (const ReportForm form : {ReportForm::Analitico, ReportForm::Sintetico}) {
+        for (const ReportOrder order : {ReportOrder::Numerica, ReportOrder::Alfabetica}) {
+            const std::string what = std::string(form == ReportForm::Analitico ? "analytic" : "synthetic")
+                + (order == ReportOrder::Numerica ? " numeric" : " alphabetical");
+            SCOPED_TRACE(what);
+            const QString json = m_out.filePath(QStringLiteral("demo.json"));
+            const ProgramRun run = runProgram(
+                yearArguments()
+                + QStringList{"--form", form == ReportForm::Analitico ? "analytic" : "synthetic", "--order",
+                              order == ReportOrder::Numerica ? "numeric" : "alphabetical", "--json", json});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            QFile file(json);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+
+            // The statement run here as the report runs it.
+            velka::reports::ReportFilters filters = yearFilters(form);
+            filters.ordem = order;
+            velka::db::TQuery query;
+            query.setDatabaseName(QStringLiteral("Data_Base"));
+            query.setSql(velka::reports::statementLines(form == ReportForm::Analitico
+                                                            ? velka::reports::ReportStatement::Relatorio
+                                                            : velka::reports::ReportStatement::RelatorioSintetico));
+            velka::reports::applyReportOrder(query, order);
+            velka::reports::AdvanceReportModule::setReportParams(query, filters);
+            query.Open();
+            const QJsonArray rows = root.value(QStringLiteral("rows")).toArray();
+            ASSERT_GT(rows.size(), 10);
+            expectSameRows(rows, query, what);
+
+            if (form == ReportForm::Sintetico) {
+                EXPECT_FALSE(root.contains(QStringLiteral("documents")));
+                continue;
+            }
+            // Each advance's documents under its key, as the detail statement lists them.
+            std::set<qint64> keys;
+            for (query.First(); !query.Eof(); query.Next())
+                keys.insert(query.FieldByName(QStringLiteral("CHAVE")).AsInteger());
+            const QJsonObject documents = root.value(QStringLiteral("documents")).toObject();
+            EXPECT_EQ(documents.size(), static_cast<qsizetype>(keys.size()));
+            velka::db::TQuery detail;
+            detail.setDatabaseName(QStringLiteral("Data_Base"));
+            detail.setSql(velka::reports::statementLines(velka::reports::ReportStatement::SubRelatorio));
+            velka::reports::applyReportOrder(detail, order);
+            int withDocuments = 0;
+            for (const qint64 key : keys) {
+                detail.Close();
+                velka::reports::AdvanceReportModule::setReportParams(detail, filters);
+                detail.ParamByName(QStringLiteral("chave")).setAsFloat(static_cast<double>(key));
+                detail.Open();
+                const QJsonArray lines = documents.value(QString::number(key)).toArray();
+                withDocuments += lines.isEmpty() ? 0 : 1;
+                expectSameRows(lines, detail, what + " documents of " + std::to_string(key));
+            }
+            EXPECT_GT(withDocuments, 0);
+        }
+    }
+}
+
+} // namespace
