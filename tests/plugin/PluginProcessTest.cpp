@@ -21,6 +21,12 @@ DriverRun drive(const QStringList& arguments, int timeoutMs = 120000)
 {
     QProcess driver;
     driver.setProcessChannelMode(QProcess::MergedChannels);
+    // In the sanitizer build the leak check ends the driver; only the font
+    // library's once-per-process allocations are exempt.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=" VELKA_SOURCE_DIR "/tests/plugin/lsan.supp:print_suppressions=0"));
+    driver.setProcessEnvironment(environment);
     driver.start(QStringLiteral(VELKA_PLUGIN_DRIVER), arguments);
     DriverRun run;
     if (!driver.waitForFinished(timeoutMs)) {
