@@ -45,11 +45,11 @@ QList<QWidget*> reportWindows()
 // LibExit runs and the library is unloaded when the object goes.
 class BoundPlugin {
 public:
-    explicit BoundPlugin(const QString& databaseDir)
+    explicit BoundPlugin(const QString& databaseDir, int language = 1)
         : m_session(databaseDir, QString())
     {
         m_session.setCompany(1);
-        m_session.writeSessionParameters({{QStringLiteral("LANGUAGE"), QStringLiteral("1")},
+        m_session.writeSessionParameters({{QStringLiteral("LANGUAGE"), QString::number(language)},
                                           {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
         m_library = std::make_unique<PluginLibrary>(kLibrary);
         m_library->entry(velka::abi::DBSyncName)(0, static_cast<std::intptr_t>(m_session.handle()), 0);
@@ -217,6 +217,36 @@ TEST_F(ReportExport, WindowOpensWithTheSessionsCompanyAndTheServersDate)
     EXPECT_EQ(codes, (QStringList{"", ""}));
     // Network filter off; "Pendentes" on, "Compensados" off; "Analítico"; "Numérica".
     EXPECT_EQ(states, (QList<bool>{false, true, false, true, false, false, true}));
+}
+
+TEST_F(ReportExport, CaptionsFollowTheSessionsLanguage)
+{
+    const struct {
+        int language;
+        const char* title;
+        const char* preview;
+        const char* supplier;
+        const char* all;
+    } cases[] = {
+        {1, "Relatório de Acompanhamento de Adiantamentos a Fornecedores", "&Visualiza", "Fornecedor", "< Todos >"},
+        {2, "Informe de Seguimiento de Anticipos a Proveedores", "&Visualizar", "Proveedor", "< Todos >"},
+        {3, "Supplier Advance Tracking Report", "Pre&view", "Supplier", "< All >"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        BoundPlugin plugin(s_fixture->path(), c.language);
+        QStringList seen;
+        ModalVisit visit;
+        const auto poll = visitModalWindow(visit, [&seen](QWidget* window) {
+            seen << window->windowTitle()
+                 << window->findChild<QAbstractButton*>(QStringLiteral("B_Visualiza"))->text()
+                 << window->findChild<QLabel*>(QStringLiteral("Label2"))->text()
+                 << window->findChild<QLabel*>(QStringLiteral("Label3"))->text();
+        });
+        plugin.report(1);
+        EXPECT_EQ(seen, (QStringList{QString::fromUtf8(c.title), QString::fromUtf8(c.preview),
+                                     QString::fromUtf8(c.supplier), QString::fromUtf8(c.all)}));
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LanguageDispatcher.h"
 #include "plugin/U_Datamodule_Library.h"
 #include "plugin/U_Funcoes.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
@@ -495,6 +496,41 @@ TEST_F(ReportWindow, SyntheticPreviewPrintsOneLinePerSupplierWithShareAndTotals)
     EXPECT_EQ(mercurioLines, 2);
     EXPECT_EQ(lineWith(all, QStringLiteral("TOTAL")).value(2), QStringLiteral("100,00 %"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// --- captions ---
+
+TEST_F(ReportWindow, CaptionsSwitchLanguageAndNamesStay)
+{
+    velka::ui::LanguageDispatcher* dispatcher = velka::DataModule_Library->siLangDispatcher_Main;
+    typeAndLeave(window().NumEdit1, QStringLiteral("10"));
+    const struct {
+        int language;
+        const char* title;
+        const char* preview;
+        const char* account;
+        const char* pending;
+        const char* all;
+    } cases[] = {
+        {3, "Supplier Advance Tracking Report", "Pre&view", "Ledger Account", "Pending", "< All >"},
+        {2, "Informe de Seguimiento de Anticipos a Proveedores", "&Visualizar", "Cuenta Contable", "Pendientes",
+         "< Todos >"},
+        {1, "Relatório de Acompanhamento de Adiantamentos a Fornecedores", "&Visualiza", "Conta Contábil",
+         "Pendentes", "< Todos >"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        dispatcher->setActiveLanguage(c.language);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); // Qt posts the change to each window
+        EXPECT_EQ(window().windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(window().B_Visualiza->text(), QString::fromUtf8(c.preview));
+        EXPECT_EQ(window().Label6->text(), QString::fromUtf8(c.account));
+        EXPECT_EQ(window().cxCheckBox1->text(), QString::fromUtf8(c.pending));
+        EXPECT_EQ(window().Label3->text(), QStringLiteral("MERCURIO LTDA")) << "a name is data, not a caption";
+        EXPECT_EQ(window().Label7->text(), QString::fromUtf8(c.all));
+    }
+    // The check boxes keep their state through a language change.
+    EXPECT_TRUE(window().cxCheckBox1->isChecked());
 }
 
 // --- printing ---
