@@ -185,7 +185,7 @@ TEST_F(CommandLineRun, RefusedRunsWriteNoFile)
         {march + QStringList{"--account", "300"}, cli::ExitRefused, "Empenho não ativado para Financeiro!!"},
         {{"--from", "2024-02-30"}, cli::ExitUsage, "is not a date"},
     };
-    for (const char* output : {"--pdf", "--csv", "--json"}) {
+    for (const char* output : {"--pdf", "--csv", "--json", "--xlsx"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << output << ' ' << c.arguments.join(' ').toStdString());
             const QString file = m_out.filePath(QStringLiteral("refused.out"));
@@ -235,6 +235,13 @@ TEST_F(CommandLineRun, WritesTheChosenOutput)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("CONTA_CONTABIL")).toString(), QStringLiteral("( 100 ) - ADIANTAMENTOS"));
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("CHAVE")).toInt(), 121);
+
+    const QString xlsx = m_out.filePath(QStringLiteral("r.xlsx"));
+    const ProgramRun xlsxRun = runProgram(march + QStringList{"--xlsx", xlsx});
+    ASSERT_EQ(xlsxRun.exitCode, 0) << xlsxRun.err.toStdString();
+    QFile workbook(xlsx);
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(workbook.read(2) == "PK") << "an xlsx file is a zip archive";
 }
 
 // --- the demo database: the command line against the window and the statements ---
