@@ -143,13 +143,12 @@ TEST_F(ReportWindow, TabOrderFollowsTheDescription)
                                 w.NumEdit2,          w.cxDateEdit3,     w.CheckBoxFiltraRede, w.cxCheckBox1,
                                 w.cxCheckBox2,       w.cxRadioButton1,  w.cxRadioButton2,   w.rbOrdenacaoAlfabetica,
                                 w.rbOrdenacaoNumerica};
-    QList<QWidget*> chain;
-    for (QWidget* next = w.DBLookupComboBox1; chain.size() < order.size(); next = next->nextInFocusChain()) {
-        if (order.contains(next) && !chain.contains(next))
+    // One turn of the window's focus chain, from the company combo on.
+    QList<QWidget*> chain{w.DBLookupComboBox1};
+    for (QWidget* next = w.DBLookupComboBox1->nextInFocusChain(); next != w.DBLookupComboBox1;
+         next = next->nextInFocusChain())
+        if (order.contains(next))
             chain << next;
-        if (chain.size() > 0 && next == w.DBLookupComboBox1 && chain.size() > 1)
-            break;
-    }
     EXPECT_EQ(chain, order);
     EXPECT_EQ(w.SpeedButton1->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(w.SpeedButton2->focusPolicy(), Qt::NoFocus);
