@@ -5,7 +5,6 @@
 #include "host/HostOptions.h"
 #include "host/HostSession.h"
 #include "host/PluginLibrary.h"
-#include "plugin/ReportEntry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,8 +94,6 @@ int main(int argc, char** argv)
 
             if (options.syncOnly) {
                 out << "Stopping after DBSync (--sync-only)." << Qt::endl;
-            } else if (!velka::kReportWindowAvailable) {
-                out << "The report window is not part of the plug-in yet: stopping after DBSync." << Qt::endl;
             } else {
                 plugin.report(!options.modeless);
                 if (options.modeless && !QApplication::topLevelWidgets().isEmpty())

@@ -10,7 +10,6 @@
 #include "host/HostSession.h"
 #include "host/PluginLibrary.h"
 #include "platform/db/Engine.h"
-#include "plugin/ReportEntry.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -122,31 +121,29 @@ int dbSyncRun(int argc, char** argv, const QString& path, const QString& databas
         say("rows after", std::to_string(session.pendingSessionRows()));
         engine.closeDatabase(foreign);
 
-        if (velka::kReportWindowAvailable) {
-            const auto report = library.entry(velka::abi::ReportName);
-            // Modeless twice (EDX low byte 0, upper bytes set): two windows stay open.
-            say("modeless reports", attempt([&] {
-                    report(0, 0x7F00, 0);
-                    report(0, 0x0100, 0);
-                }));
-            say("visible windows after modeless", std::to_string(visibleWindows()));
-            // Modal: the call returns once the window closes, and the window is gone.
-            const int before = static_cast<int>(QApplication::topLevelWidgets().size());
-            int seenModal = 0;
-            QTimer closer;
-            QObject::connect(&closer, &QTimer::timeout, [&] {
-                if (QWidget* modal = QApplication::activeModalWidget()) {
-                    ++seenModal;
-                    modal->close();
-                }
-            });
-            closer.start(200);
-            say("modal report", attempt([&] { report(0, 1, 0); }));
-            closer.stop();
-            say("modal windows seen", std::to_string(seenModal));
-            say("windows left by the modal report",
-                std::to_string(static_cast<int>(QApplication::topLevelWidgets().size()) - before));
-        }
+        const auto report = library.entry(velka::abi::ReportName);
+        // Modeless twice (EDX low byte 0, upper bytes set): two windows stay open.
+        say("modeless reports", attempt([&] {
+                report(0, 0x7F00, 0);
+                report(0, 0x0100, 0);
+            }));
+        say("visible windows after modeless", std::to_string(visibleWindows()));
+        // Modal: the call returns once the window closes, and the window is gone.
+        const int before = static_cast<int>(QApplication::topLevelWidgets().size());
+        int seenModal = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++seenModal;
+                modal->close();
+            }
+        });
+        closer.start(200);
+        say("modal report", attempt([&] { report(0, 1, 0); }));
+        closer.stop();
+        say("modal windows seen", std::to_string(seenModal));
+        say("windows left by the modal report",
+            std::to_string(static_cast<int>(QApplication::topLevelWidgets().size()) - before));
         say("exit", attempt([&] { library.entry(velka::abi::LibExitName)(0, 0, 0); }));
         say("visible windows after exit", std::to_string(visibleWindows()));
     }

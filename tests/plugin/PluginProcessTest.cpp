@@ -2,7 +2,6 @@
 // called through function pointers, the library loaded and unloaded many times,
 // and bound to a host's database session.
 #include "erp/TestFixture.h"
-#include "plugin/ReportEntry.h"
 
 #include <QMap>
 #include <QProcess>
@@ -83,15 +82,13 @@ TEST(PluginProcess, BindsToTheHostSessionThroughTheExport)
     EXPECT_EQ(run.facts.value("rows before"), "2");
     EXPECT_EQ(run.facts.value("bind host handle"), "ok") << run.output.toStdString();
     EXPECT_EQ(run.facts.value("rows after"), "0");
-    if (velka::kReportWindowAvailable) {
-        EXPECT_EQ(run.facts.value("modeless reports"), "ok") << run.output.toStdString();
-        EXPECT_EQ(run.facts.value("visible windows after modeless"), "2");
-        EXPECT_EQ(run.facts.value("modal report"), "ok") << run.output.toStdString();
-        EXPECT_EQ(run.facts.value("modal windows seen"), "1");
-        EXPECT_EQ(run.facts.value("windows left by the modal report"), "0");
-        // Exit frees the shared objects; the modeless windows stay until unload.
-        EXPECT_EQ(run.facts.value("visible windows after exit"), "2");
-    }
+    EXPECT_EQ(run.facts.value("modeless reports"), "ok") << run.output.toStdString();
+    EXPECT_EQ(run.facts.value("visible windows after modeless"), "2");
+    EXPECT_EQ(run.facts.value("modal report"), "ok") << run.output.toStdString();
+    EXPECT_EQ(run.facts.value("modal windows seen"), "1");
+    EXPECT_EQ(run.facts.value("windows left by the modal report"), "0");
+    // Exit frees the shared objects; the modeless windows stay until unload.
+    EXPECT_EQ(run.facts.value("visible windows after exit"), "2");
     EXPECT_EQ(run.facts.value("exit"), "ok");
     EXPECT_EQ(run.facts.value("windows after unload"), "0");
     EXPECT_EQ(run.facts.value("host connection open"), "yes");
