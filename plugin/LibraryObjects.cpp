@@ -6,7 +6,7 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 
 namespace velka {
 

@@ -4,8 +4,8 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
-#include "plugin/SecaoSQL.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/SecaoSQL.h"
+#include "datamodule/U_Datamodule_Library.h"
 
 namespace velka {
 

@@ -7,7 +7,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Funcoes.h"
 #include "reports/AccountCheck.h"
 
 #include "ui_U_RelAcompanhamentoAdiantFornec.h"

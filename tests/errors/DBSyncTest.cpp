@@ -3,13 +3,13 @@
 #include "errors/ModalRun.h"
 #include "errors/U_Erro.h"
 #include "erp/ErpDriver.h"
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "forms/C_Form5.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/TDatabase.h"
 #include "platform/ui/Application.h"
 #include "plugin/SessionHandoff.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>

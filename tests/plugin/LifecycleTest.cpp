@@ -1,7 +1,7 @@
 // The library's shared objects across load and exit, with a modeless window open.
 #include "plugin/MostraFormulario.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 
 #include "platform/ui/Application.h"
 

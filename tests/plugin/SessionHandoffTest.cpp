@@ -1,9 +1,9 @@
 // Binding the library to the host's connection: the session rows the host
 // leaves become the database component's parameter list and choose the language.
 #include "plugin/SessionHandoff.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"

@@ -8,7 +8,7 @@
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 
 #include <QApplication>
