@@ -260,14 +260,14 @@ public:
         options.hashIterations = 1000;
         velka::erp::generateDemoDatabase(s_dir->path(), options);
 
-        velka::createSharedObjects(velka::librarySharedObjects());
+        velka::createLibraryObjects();
         s_session = new velka::erp::ClientSession(s_dir->path(), QString()); // freed in TearDownTestSuite
         s_session->setCompany(s_session->defaultCompany());
         velka::DataModule_Library->Database1->setHandle(s_session->handle());
     }
     static void TearDownTestSuite()
     {
-        velka::releaseSharedObjects(velka::librarySharedObjects());
+        velka::releaseLibraryObjects();
         delete s_session;
         s_session = nullptr;
         delete s_dir;
