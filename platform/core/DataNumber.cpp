@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace velka {
 
@@ -26,7 +25,10 @@ std::string roundedDigits(double magnitude, int decimals)
     for (; p < end && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9')
             digits.push_back(*p);
-    const int exponent = std::atoi(p + 1);
+    // The exponent ends where to_chars stopped: the buffer holds no terminating NUL.
+    int exponent = 0;
+    if (p < end)
+        std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
     const int keep = exponent + 1 + decimals; // digits of round(|v| * 10^decimals)
     if (keep <= 0) {
         result.assign(1, (keep == 0 && !digits.empty() && digits[0] >= '5') ? '1' : '0');
