@@ -254,7 +254,7 @@ public:
         s_dir = new QTemporaryDir; // freed in TearDownTestSuite
         velka::erp::DemoOptions options;
         options.advances = 300;
-        options.suppliers = 40;
+        options.suppliers = 80; // enough suppliers in the session's company to fill two synthetic pages
         options.seed = 7;
         options.referenceDate = QDate(2024, 6, 30);
         options.hashIterations = 1000;
