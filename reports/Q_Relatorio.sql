@@ -190,7 +190,13 @@ SELECT T.TIPO,
                TPA.VALOR VALOR_DOC,
                E.RAZAO_SOCIAL RAZAO_EMPRESA
           FROM VELKA_FIN.TITULO_PAGAR TP
-               LEFT JOIN VELKA_FIN.ADIANTAMENTO_FORNECEDOR ADF
+               /* os registros de adiantamento do titulo somados, para que cada titulo pago */
+               /* conte uma vez; adiantamentos ressarcidos nao chegam aqui */
+               LEFT JOIN (SELECT ADF.SEQUENCIAL_TITULO_PAGAR,
+                                 MIN(ADF.ID_ADIANTAMENTO_FORNECEDOR) ID_ADIANTAMENTO_FORNECEDOR,
+                                 SUM(ADF.VALOR_ADIANTAMENTO) VALOR_ADIANTAMENTO
+                            FROM VELKA_FIN.ADIANTAMENTO_FORNECEDOR ADF
+                           GROUP BY ADF.SEQUENCIAL_TITULO_PAGAR) ADF
                       ON TP.SEQUENCIAL_TITULO_PAGAR    = ADF.SEQUENCIAL_TITULO_PAGAR
                JOIN VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO PTA
                       ON TP.SEQUENCIAL_TITULO_PAGAR    = PTA.SEQUENCIAL_TITULO_ADIANTAMENTO
