@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velka;
 using namespace velka::xlsx;
@@ -55,8 +57,11 @@ void fillTheDisk(int sheet, int row, const QString& outputPath)
 {
     if (sheet != 0 || row != 4)
         return;
-    QFile::remove(outputPath);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), outputPath));
+    ASSERT_TRUE(outputPath.startsWith(QLatin1String("/proc/self/fd/")));
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    ASSERT_GE(::dup2(full, outputPath.section(QLatin1Char('/'), -1).toInt()), 0);
+    ::close(full);
 }
 
 struct ScopedRowHook {
