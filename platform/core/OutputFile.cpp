@@ -150,8 +150,20 @@ void removeFolder(const char* path)
     ::rmdir(path);
 }
 
+// Async-signal-safe: "PROGRAM: stopped by SIGTERM; unfinished output files were dropped".
+void reportSignal(int sig)
+{
+    const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "a signal";
+    const char* parts[] = {program_invocation_short_name, ": stopped by ", name, "; unfinished output files were dropped\n"};
+    for (const char* part : parts) {
+        const ssize_t written = ::write(STDERR_FILENO, part, std::strlen(part));
+        (void)written;
+    }
+}
+
 extern "C" void onTerminatingSignal(int sig)
 {
+    reportSignal(sig);
     for (Slot& slot : g_slots) {
         if (slot.state.load() != 2)
             continue;

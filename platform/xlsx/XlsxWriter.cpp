@@ -57,7 +57,15 @@ struct WorkbookHandle {
 };
 
 // Errors name path, the target; the library writes outputPath.
-void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, lxw_format* dateFormat,
+// The first failed write of the library's own files, seen through errno (it
+// does not report them): a full disk, a file size limit, an I/O error.
+void noteWriteError(int& first)
+{
+    if (first == 0 && (errno == ENOSPC || errno == EFBIG || errno == EIO || errno == EDQUOT))
+        first = errno;
+}
+
+void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, int& writeError, lxw_format* dateFormat,
                 lxw_format* dateTimeFormat, const QString& outputPath, const QString& path)
 {
     const std::vector<double>& widths = sheet.columnWidths();
@@ -90,16 +98,20 @@ void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, lxw_f
                 break;
             }
         }
+        noteWriteError(writeError);
         if (rowHook())
             rowHook()(sheetIndex, r, outputPath);
     }
 }
 
 // Writes the whole workbook to outputPath (native bytes; created or truncated),
-// the library's own temporary files in tempFolder; errors name path.
-void writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const QByteArray& outputPath,
+// the library's own temporary files in tempFolder; errors name path. Returns
+// the first failed write the library did not report (see noteWriteError), 0 when none.
+int writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const QByteArray& outputPath,
                    QByteArray tempFolder, const QString& path)
 {
+    errno = 0;
+    int writeError = 0;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tempFolder.data();
@@ -120,9 +132,34 @@ void writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const 
         lxw_worksheet* ws = workbook_add_worksheet(handle.workbook, sheet.name().toUtf8().constData());
         if (!ws)
             failWrite(path, QStringLiteral("Invalid worksheet name \"%1\".").arg(sheet.name()));
-        writeSheet(ws, sheet, static_cast<int>(i), dateFormat, dateTimeFormat, fromNativePath(outputPath), path);
+        writeSheet(ws, sheet, static_cast<int>(i), writeError, dateFormat, dateTimeFormat, fromNativePath(outputPath), path);
     }
-    check(handle.close(), path);
+    if (writeError != 0) // the worksheet's part is incomplete already
+        failWrite(path, systemErrorText(writeError));
+    // The library reports a failed write of the file without the system's reason.
+    errno = 0;
+    const lxw_error closed = handle.close();
+    if (closed != LXW_NO_ERROR) {
+        const int error = errno;
+        QString reason = QString::fromUtf8(lxw_strerror(closed));
+        if (error != 0)
+            reason += QStringLiteral(" (%1)").arg(systemErrorText(error));
+        failWrite(path, reason);
+    }
+    noteWriteError(writeError);
+    return writeError;
+}
+
+// Reads the finished workbook back; a failure names the system's last reason when there is one.
+void checkWritten(int fd, const std::vector<int>& rows, const QString& path, int libraryErrno)
+{
+    try {
+        checkWorkbookFile(fd, rows, path);
+    } catch (const Exception& e) {
+        if (libraryErrno == 0)
+            throw;
+        throw Exception(QStringLiteral("%1 (%2)").arg(e.message(), systemErrorText(libraryErrno)));
+    }
 }
 
 // Rows that hold at least one cell: the rows the file library writes.
@@ -288,15 +325,15 @@ void XlsxWriter::saveAs(const QString& path) const
     if (output.kind() == OutputFile::Kind::Replace) {
         // The library writes the temporary of the output by name, its own parts beside it.
         const QByteArray content = output.contentPath();
-        writeWorkbook(m_sheets, content, folderOf(toNativePath(QDir(path).absolutePath())), path);
-        output.commit([&](int fd) { checkWorkbookFile(fd, rows, path); });
+        const int libraryErrno = writeWorkbook(m_sheets, content, folderOf(toNativePath(QDir(path).absolutePath())), path);
+        output.commit([&](int fd) { checkWritten(fd, rows, path, libraryErrno); });
         return;
     }
     // A device or a FIFO: the workbook is made and checked in a scratch file
     // (never put in place), then copied to the target.
     OutputFile scratch(QDir::temp().filePath(QStringLiteral("velka-xlsx")));
-    writeWorkbook(m_sheets, scratch.contentPath(), toNativePath(QDir::tempPath()), path);
-    checkWorkbookFile(scratch.fd(), rows, path);
+    const int libraryErrno = writeWorkbook(m_sheets, scratch.contentPath(), toNativePath(QDir::tempPath()), path);
+    checkWritten(scratch.fd(), rows, path, libraryErrno);
     char buffer[65536];
     for (off_t offset = 0;;) {
         const ssize_t n = ::pread(scratch.fd(), buffer, sizeof buffer, offset);

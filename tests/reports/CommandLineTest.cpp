@@ -391,6 +391,19 @@ void expectSameRows(const QJsonArray& rows, velka::db::TQuery& query, const std:
     EXPECT_EQ(n, rows.size()) << what;
 }
 
+// The rows of a query as one JSON array, built whole in memory.
+QJsonArray documentRows(velka::db::TQuery& query)
+{
+    QJsonArray rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        QJsonObject row;
+        for (int c = 0; c < query.FieldCount(); ++c)
+            row.insert(query.Fields(c).FieldName(), cli::jsonValue(query.Fields(c)));
+        rows.append(row);
+    }
+    return rows;
+}
+
 TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
 {
     for (const ReportForm form : {ReportForm::Analitico, ReportForm::Sintetico}) {
@@ -406,7 +419,8 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
             QFile file(json);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+            const QByteArray written = file.readAll();
+            const QJsonObject root = QJsonDocument::fromJson(written).object();
 
             // The statement run here as the report runs it.
             velka::reports::ReportFilters filters = yearFilters(form);
@@ -423,8 +437,21 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             ASSERT_GT(rows.size(), 10);
             expectSameRows(rows, query, what);
 
+            // The streamed file is, byte for byte, the whole document written at once.
+            QJsonObject reference{
+                {QStringLiteral("report"), form == ReportForm::Analitico ? "analytic" : "synthetic"},
+                {QStringLiteral("filters"), root.value(QStringLiteral("filters"))},
+                {QStringLiteral("columns"), QJsonArray::fromStringList(query.fieldNames())},
+                {QStringLiteral("rows"), documentRows(query)},
+            };
+            const auto expectWholeDocument = [&] {
+                EXPECT_TRUE(written == QJsonDocument(reference).toJson(QJsonDocument::Indented))
+                    << "the streamed JSON differs from the document written at once";
+            };
+
             if (form == ReportForm::Sintetico) {
                 EXPECT_FALSE(root.contains(QStringLiteral("documents")));
+                expectWholeDocument();
                 continue;
             }
             // Each advance's documents under its key, as the detail statement lists them.
@@ -438,6 +465,7 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             detail.setSql(velka::reports::statementLines(velka::reports::ReportStatement::SubRelatorio));
             velka::reports::applyReportOrder(detail, order);
             int withDocuments = 0;
+            QJsonObject referenceDocuments;
             for (const qint64 key : keys) {
                 detail.Close();
                 velka::reports::AdvanceReportModule::setReportParams(detail, filters);
@@ -446,8 +474,11 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
                 const QJsonArray lines = documents.value(QString::number(key)).toArray();
                 withDocuments += lines.isEmpty() ? 0 : 1;
                 expectSameRows(lines, detail, what + " documents of " + std::to_string(key));
+                referenceDocuments.insert(QString::number(key), documentRows(detail));
             }
             EXPECT_GT(withDocuments, 0);
+            reference.insert(QStringLiteral("documents"), referenceDocuments);
+            expectWholeDocument();
         }
     }
 }
