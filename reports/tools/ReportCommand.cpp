@@ -458,8 +458,10 @@ QString usage()
         "  --json FILE          the main statement's rows; the analytic report also lists each\n"
         "                       advance's document rows under its key\n"
         "  --xlsx FILE          the main statement's rows as a worksheet\n"
+        "A FILE of - writes CSV or JSON to standard output. A file is replaced only once it is\n"
+        "complete; a failed or interrupted run leaves the earlier file as it was.\n"
         "\n"
-        "Exit status: 0 written, 1 refused or failed (no file written), 2 bad command line.\n");
+        "Exit status: 0 written, 1 refused or failed (no file changed), 2 bad command line.\n");
 }
 
 int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err)

@@ -206,7 +206,11 @@ void OutputFiles::failureTable(const QString& format)
         QString program = QStringLiteral(VELKA_REPORT_PROGRAM);
         if (c.failingDatabase) {
             program = QStringLiteral(VELKA_FAILING_REPORT_PROGRAM);
-            env.insert(QStringLiteral("VELKA_FAIL_AFTER_ROWS"), QStringLiteral("300"));
+            // Past the first thousand rows, when much of the output has been written; the
+            // JSON fetches every main row before the documents, so its error comes among those.
+            // The xlsx export fills its worksheet before the file is opened.
+            env.insert(QStringLiteral("VELKA_FAIL_AFTER_ROWS"), format == QLatin1String("json") ? QStringLiteral("1800")
+                                                                                              : QStringLiteral("1200"));
         }
         const ProgramRun r = run(program, reportArguments() + QStringList{QStringLiteral("--") + format, output}, env,
                           c.inChild, c.killSignal, folder.path());
