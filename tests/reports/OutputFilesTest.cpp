@@ -337,6 +337,29 @@ TEST_F(OutputFiles, DemoGeneratorWithoutAnOutputFolderIsAUsageError)
     }
 }
 
+TEST_F(OutputFiles, InterruptedDemoGeneratorLeavesNoFolder)
+{
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        QTemporaryDir parent;
+        // Caught once the folder being built exists beside the target.
+        QProcess demo;
+        demo.start(QStringLiteral(VELKA_DEMO_DB_PROGRAM),
+                   {QStringLiteral("--out"), parent.filePath(QStringLiteral("db")), QStringLiteral("--advances"),
+                    QStringLiteral("20000")});
+        ASSERT_TRUE(demo.waitForStarted());
+        while (demo.state() == QProcess::Running && entries(parent.path()).empty())
+            demo.waitForFinished(1);
+        demo.waitForFinished(200); // into the generation itself
+        ASSERT_EQ(demo.state(), QProcess::Running) << "the generator ended before it could be interrupted";
+        ::kill(static_cast<pid_t>(demo.processId()), sig);
+        ASSERT_TRUE(demo.waitForFinished(60000));
+        EXPECT_EQ(demo.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(QString::fromUtf8(demo.readAllStandardError()).contains(QLatin1String("stopped by")));
+        EXPECT_TRUE(entries(parent.path()).empty()) << "a folder was left behind";
+    }
+}
+
 TEST_F(OutputFiles, FileNamesThatAreNotUtf8KeepTheirBytes)
 {
     QTemporaryDir folder;
