@@ -179,6 +179,8 @@ TEST_F(CommandLineRun, RefusedRunsWriteNoFile)
         const char* message;
     } cases[] = {
         {march + QStringList{"--company", "7"}, cli::ExitRefused, "A empresa 7 não existe ou não é permitida ao usuário."},
+        {march + QStringList{"--company", "999999999999999"}, cli::ExitRefused,
+         "A empresa 999999999999999 não existe"}, // the whole code, not 1e+15
         {{"--from", "31/03/2024", "--to", "01/03/2024"}, cli::ExitRefused, "A data inicial não pode ser maior que a final!"},
         {march + QStringList{"--account", "999"}, cli::ExitRefused, "Empenho inexistente!!"},
         {march + QStringList{"--account", "200"}, cli::ExitRefused, "Empenho Desativado!!"},
