@@ -1,7 +1,8 @@
 #include "reports/tools/ReportCommand.h"
 
+#include "datamodule/DatabaseName.h"
 #include "erp/ErpDriver.h"
-#include "host/HostSession.h"
+#include "erp/ClientSession.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/OutputFile.h"
@@ -9,7 +10,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/report/Report.h"
 #include "platform/xlsx/QueryExport.h"
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Funcoes.h"
 #include "reports/AccountCheck.h"
 #include "reports/AdvanceReportModule.h"
 
@@ -283,12 +284,12 @@ ReportFilters filtersFrom(const CommandOptions& options, db::TQuery& companies)
 void run(const CommandOptions& options, QTextStream& out)
 {
     erp::registerErpDriver();
-    host::HostSession session(options.databaseDir, QString());
+    erp::ClientSession session(options.databaseDir, QString());
     session.setCompany(session.defaultCompany());
     {
         // Every query of the report reaches the session through this name.
         db::TDatabase database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setDatabaseName(velka::kDataBaseName);
         database.setHandle(session.handle());
 
         AdvanceReportModule module;

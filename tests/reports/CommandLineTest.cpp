@@ -4,12 +4,12 @@
 #include "erp/DemoGenerator.h"
 #include "erp/ErpDriver.h"
 #include "forms/CreateForm.h"
-#include "host/HostSession.h"
+#include "erp/ClientSession.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 #include "reports/AdvanceReportModule.h"
 #include "reports/ReportStatements.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
@@ -262,14 +262,14 @@ public:
         options.hashIterations = 1000;
         velka::erp::generateDemoDatabase(s_dir->path(), options);
 
-        velka::createSharedObjects(velka::librarySharedObjects());
-        s_session = new velka::host::HostSession(s_dir->path(), QString()); // freed in TearDownTestSuite
+        velka::createLibraryObjects();
+        s_session = new velka::erp::ClientSession(s_dir->path(), QString()); // freed in TearDownTestSuite
         s_session->setCompany(s_session->defaultCompany());
         velka::DataModule_Library->Database1->setHandle(s_session->handle());
     }
     static void TearDownTestSuite()
     {
-        velka::releaseSharedObjects(velka::librarySharedObjects());
+        velka::releaseLibraryObjects();
         delete s_session;
         s_session = nullptr;
         delete s_dir;
@@ -300,12 +300,12 @@ protected:
     }
 
     static QTemporaryDir* s_dir;
-    static velka::host::HostSession* s_session;
+    static velka::erp::ClientSession* s_session;
     QTemporaryDir m_out;
 };
 
 QTemporaryDir* CommandLineDemo::s_dir = nullptr;
-velka::host::HostSession* CommandLineDemo::s_session = nullptr;
+velka::erp::ClientSession* CommandLineDemo::s_session = nullptr;
 
 // The print time may differ by a minute between the two runs.
 bool isPrintTime(const QString& text)

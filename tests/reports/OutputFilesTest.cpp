@@ -6,7 +6,7 @@
 // in the folder, the exit status must say it failed and the message why.
 #include "erp/Settings.h"
 #include "platform/core/Exceptions.h"
-#include "plugin/DeploymentSettings.h"
+#include "datamodule/DeploymentSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // shows), and a helper that runs a report statement the way the report window
 // does: fresh query on "Data_Base", parameters set by their lower-case names,
 // ordering applied in the before-open handler.
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "reports/ReportOrdering.h"
 #include "reports/ReportStatements.h"
 
