@@ -8,7 +8,8 @@
 //    file system lacks it). commit() flushes, syncs and checks it and only then
 //    puts it in place of the target (link or rename). Until then the earlier
 //    file stays as it was; destroying an uncommitted OutputFile removes the
-//    temporary.
+//    temporary. A symbolic link as target stays a link: the file it names is
+//    replaced. The new file gets the earlier file's mode (or Options::mode).
 //  - an existing file that is not a regular file (a character device, a FIFO,
 //    a socket): written in place, never removed nor replaced; every write error
 //    is reported.
