@@ -1,5 +1,7 @@
 #include "datamodule/DeploymentSettings.h"
 
+#include "platform/core/PrivateFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@ std::optional<DeploymentSettings> DeploymentSettings::read(const QString& path)
     if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly))
         return std::nullopt;
     probe.close();
+    requireOwnerOnly(path);
 
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)

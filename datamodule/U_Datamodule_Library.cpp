@@ -1,5 +1,6 @@
 #include "datamodule/U_Datamodule_Library.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
@@ -137,7 +138,13 @@ QStringList TDataModule_Library::designTimeParams()
 {
     // Server and credentials of a connection of the component's own come from the
     // installation's settings file, never from the code.
-    const auto deployment = DeploymentSettings::load();
+    // A settings file others could read is refused when the connection is made
+    // (Database1AfterConnect reads it again); until then the parameters stay empty.
+    std::optional<DeploymentSettings> deployment;
+    try {
+        deployment = DeploymentSettings::load();
+    } catch (const velka::Exception&) {
+    }
     return {
         QStringLiteral("SERVER NAME=") + (deployment ? deployment->serverName : QString()),
         QStringLiteral("USER NAME=") + (deployment ? deployment->userName : QString()),

@@ -4,6 +4,7 @@
 #include "erp/Passwords.h"
 #include "erp/Schema.h"
 #include "erp/Sqlite.h"
+#include "platform/core/PrivateFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -876,6 +877,7 @@ DemoSummary generateDemoDatabase(const QString& dir, const DemoOptions& options)
     sql::exec(db.get(), "COMMIT");
 
     writeSettingsFile(dir, settings);
+    restrictToOwner(dir);
     summary.settings = settings;
     return summary;
 }

@@ -6,9 +6,12 @@
 //
 // Cells are addressed (column, row), both 0-based: row 0 is spreadsheet row 1.
 //
-// save() writes a temporary file beside the target and renames it over the
-// target only when the workbook is complete, so a failed save leaves no partial
-// file and keeps whatever file was there. Failures throw velka::Exception.
+// save() writes through an OutputFile: a temporary beside the target that
+// replaces it only when the workbook is complete and has been read back (zip
+// directory, every part's checksum, each worksheet's rows), so a failed save
+// leaves no partial file and keeps whatever file was there; a device or FIFO
+// target gets the finished workbook written in place. Every return code of the
+// file library is checked. Failures throw velka::Exception.
 #include "platform/core/DateTime.h"
 
 #include <QString>
@@ -105,10 +108,10 @@ private:
 
 namespace testhooks {
 // Called after each row has been handed to the file library during a save, with
-// the worksheet index, the row and the path of the file being written (the file
-// library creates it when the workbook is complete). An exception thrown there
-// makes the save fail part-way; replacing the file with a full device makes the
-// writing itself fail. An empty function removes the hook. Returns the previous one.
+// the worksheet index, the row and the path by which the file library opens the
+// file it writes when the workbook is complete (/proc/self/fd/N of the unnamed
+// temporary). An exception thrown there makes the save fail part-way; putting a
+// full device behind that descriptor makes the writing itself fail. An empty function removes the hook. Returns the previous one.
 using RowHook = std::function<void(int sheet, int row, const QString& outputPath)>;
 RowHook setRowHook(RowHook hook);
 } // namespace testhooks

@@ -179,6 +179,8 @@ TEST_F(CommandLineRun, RefusedRunsWriteNoFile)
         const char* message;
     } cases[] = {
         {march + QStringList{"--company", "7"}, cli::ExitRefused, "A empresa 7 não existe ou não é permitida ao usuário."},
+        {march + QStringList{"--company", "999999999999999"}, cli::ExitRefused,
+         "A empresa 999999999999999 não existe"}, // the whole code, not 1e+15
         {{"--from", "31/03/2024", "--to", "01/03/2024"}, cli::ExitRefused, "A data inicial não pode ser maior que a final!"},
         {march + QStringList{"--account", "999"}, cli::ExitRefused, "Empenho inexistente!!"},
         {march + QStringList{"--account", "200"}, cli::ExitRefused, "Empenho Desativado!!"},
@@ -394,6 +396,19 @@ void expectSameRows(const QJsonArray& rows, velka::db::TQuery& query, const std:
     EXPECT_EQ(n, rows.size()) << what;
 }
 
+// The rows of a query as one JSON array, built whole in memory.
+QJsonArray documentRows(velka::db::TQuery& query)
+{
+    QJsonArray rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        QJsonObject row;
+        for (int c = 0; c < query.FieldCount(); ++c)
+            row.insert(query.Fields(c).FieldName(), cli::jsonValue(query.Fields(c)));
+        rows.append(row);
+    }
+    return rows;
+}
+
 TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
 {
     for (const ReportForm form : {ReportForm::Analitico, ReportForm::Sintetico}) {
@@ -409,7 +424,8 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
             QFile file(json);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+            const QByteArray written = file.readAll();
+            const QJsonObject root = QJsonDocument::fromJson(written).object();
 
             // The statement run here as the report runs it.
             velka::reports::ReportFilters filters = yearFilters(form);
@@ -426,8 +442,21 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             ASSERT_GT(rows.size(), 10);
             expectSameRows(rows, query, what);
 
+            // The streamed file is, byte for byte, the whole document written at once.
+            QJsonObject reference{
+                {QStringLiteral("report"), form == ReportForm::Analitico ? "analytic" : "synthetic"},
+                {QStringLiteral("filters"), root.value(QStringLiteral("filters"))},
+                {QStringLiteral("columns"), QJsonArray::fromStringList(query.fieldNames())},
+                {QStringLiteral("rows"), documentRows(query)},
+            };
+            const auto expectWholeDocument = [&] {
+                EXPECT_TRUE(written == QJsonDocument(reference).toJson(QJsonDocument::Indented))
+                    << "the streamed JSON differs from the document written at once";
+            };
+
             if (form == ReportForm::Sintetico) {
                 EXPECT_FALSE(root.contains(QStringLiteral("documents")));
+                expectWholeDocument();
                 continue;
             }
             // Each advance's documents under its key, as the detail statement lists them.
@@ -441,6 +470,7 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             detail.setSql(velka::reports::statementLines(velka::reports::ReportStatement::SubRelatorio));
             velka::reports::applyReportOrder(detail, order);
             int withDocuments = 0;
+            QJsonObject referenceDocuments;
             for (const qint64 key : keys) {
                 detail.Close();
                 velka::reports::AdvanceReportModule::setReportParams(detail, filters);
@@ -449,8 +479,11 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
                 const QJsonArray lines = documents.value(QString::number(key)).toArray();
                 withDocuments += lines.isEmpty() ? 0 : 1;
                 expectSameRows(lines, detail, what + " documents of " + std::to_string(key));
+                referenceDocuments.insert(QString::number(key), documentRows(detail));
             }
             EXPECT_GT(withDocuments, 0);
+            reference.insert(QStringLiteral("documents"), referenceDocuments);
+            expectWholeDocument();
         }
     }
 }
