@@ -2,6 +2,8 @@
 // The PDFFile device: generates a report straight into a PDF file, page by page.
 #include <QString>
 
+#include <functional>
+
 namespace velka::report {
 
 class Report;
@@ -9,8 +11,9 @@ class Report;
 class PdfDevice {
 public:
     // Writes every page of a new run of the report to `path`; returns the page
-    // count. A failure leaves no file.
-    static int write(Report& report, const QString& path);
+    // count. A failure leaves no file. `progress` (optional) hears the number of
+    // each page once it is written.
+    static int write(Report& report, const QString& path, const std::function<void(int)>& progress = {});
 };
 
 } // namespace velka::report

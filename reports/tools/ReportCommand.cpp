@@ -6,11 +6,13 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/report/PdfDevice.h"
 #include "platform/report/Report.h"
 #include "platform/xlsx/QueryExport.h"
 #include "plugin/U_Funcoes.h"
 #include "reports/AccountCheck.h"
 #include "reports/AdvanceReportModule.h"
+#include "reports/tools/ReportProgress.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -219,7 +221,23 @@ ReportFilters filtersFrom(const CommandOptions& options, db::TQuery& companies)
     return filters;
 }
 
-void run(const CommandOptions& options, QTextStream& out)
+// Follows a run on the progress bar: the main statement's current row against
+// its row count (read up front, which the bar needs; the rows are kept by the
+// query all the same), and the pages the PDF device reports.
+void followRun(ProgressBar& progress, db::TQuery& query)
+{
+    if (!progress.enabled())
+        return;
+    progress.setPhase(QStringLiteral("querying the database..."));
+    query.Open();
+    progress.setTotalRows(query.RecordCount());
+    query.First();
+    QObject::connect(&query, &db::TQuery::currentRowChanged, &query, [&progress](int row) {
+        progress.setRows(row + 1);
+    });
+}
+
+void run(const CommandOptions& options, QTextStream& out, ProgressBar& progress)
 {
     erp::registerErpDriver();
     host::HostSession session(options.databaseDir, QString());
@@ -240,12 +258,14 @@ void run(const CommandOptions& options, QTextStream& out)
         module.setFilters(filters);
         report::Report& chosen = module.prepareRun(filters);
         db::TQuery& query = module.mainQuery(filters.forma);
+        followRun(progress, query);
         switch (options.output) {
         case OutputKind::Pdf:
             chosen.setDeviceType(report::DeviceType::PDFFile);
             chosen.setTextFileName(options.outputFile);
             chosen.setShowPrintDialog(false);
-            chosen.print();
+            // The PDF device itself, as the report's print() calls it, so the bar hears the pages.
+            report::PdfDevice::write(chosen, options.outputFile, [&progress](int page) { progress.setPages(page); });
             break;
         case OutputKind::Csv:
             query.Open();
@@ -260,6 +280,8 @@ void run(const CommandOptions& options, QTextStream& out)
             xlsx::writeQueryToXlsx(query, options.outputFile);
             break;
         }
+        QObject::disconnect(&query, &db::TQuery::currentRowChanged, &query, nullptr);
+        progress.finish();
         module.Q_SubRelatorio.Close();
         query.Close();
         module.Q_Empresa.Close();
@@ -347,6 +369,8 @@ CommandOptions parseCommandLine(const QStringList& arguments)
             output(OutputKind::Json);
         else if (arg == QLatin1String("--xlsx"))
             output(OutputKind::Xlsx);
+        else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q"))
+            options.quiet = true;
         else
             throw UsageError{QStringLiteral("unknown option \"%1\"").arg(arg)};
     }
@@ -388,10 +412,12 @@ QString usage()
         "                       advance's document rows under its key\n"
         "  --xlsx FILE          the main statement's rows as a worksheet\n"
         "\n"
+        "  --quiet, -q          no progress on the error stream (drawn only when it is a terminal)\n"
+        "\n"
         "Exit status: 0 written, 1 refused or failed (no file written), 2 bad command line.\n");
 }
 
-int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err, int errFd)
 {
     CommandOptions options;
     try {
@@ -405,7 +431,8 @@ int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         return ExitOk;
     }
     try {
-        run(options, out);
+        ProgressBar progress(err, progressWanted(errFd, options.quiet));
+        run(options, out, progress);
         return ExitOk;
     } catch (const Refusal& refusal) {
         err << "velka-report: " << refusal.message << '\n';

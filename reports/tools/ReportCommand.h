@@ -38,6 +38,7 @@ struct CommandOptions {
     ReportOrder order = ReportOrder::Numerica;
     OutputKind output = OutputKind::Pdf;
     QString outputFile;
+    bool quiet = false;              // no progress on the error stream
     bool help = false;
 };
 
@@ -60,7 +61,9 @@ inline constexpr int ExitRefused = 1; // the run was refused or failed; no file 
 inline constexpr int ExitUsage = 2;
 
 // Runs the command; args without the program name. Needs a Qt GUI application
-// (the offscreen platform serves). Returns the exit status.
-int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+// (the offscreen platform serves). Returns the exit status. errFd is the
+// descriptor err writes to, when the caller knows it: progress is drawn on err
+// only when that descriptor is a terminal and --quiet was not given.
+int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err, int errFd = -1);
 
 } // namespace velka::reports::cli

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -14,7 +16,7 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationName(QStringLiteral("velka-report"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const int status = velka::reports::cli::runReportCommand(app.arguments().mid(1), out, err);
+    const int status = velka::reports::cli::runReportCommand(app.arguments().mid(1), out, err, STDERR_FILENO);
     out.flush();
     err.flush();
     return status;
