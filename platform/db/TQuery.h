@@ -51,7 +51,7 @@ public:
     void sqlClear();
     void sqlAdd(const QString& line);
     // The lines joined by line feeds (kept, not joined again on every call).
-    const QString& sqlText() const { return m_text; }
+    QString sqlText() const { return m_text; }
     // Identifies the current text: a number no other text of any query had, taken
     // anew each time the text changes (and the parameter list is rebuilt). Writing
     // back the same text keeps it, so equal numbers mean no text work was done.
