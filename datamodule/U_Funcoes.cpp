@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 namespace velka {
 
 namespace {
@@ -121,12 +123,56 @@ TDateTime BuscaDataHoraServidor()
     return query.FieldByName(QStringLiteral("Data")).AsDateTime();
 }
 
+namespace {
+
+// Switches known to leave a text as it is, by the text's revision. A report
+// switches its statements to the same order before every open (the detail
+// statement once per advance printed); once a text is known to be in the
+// requested state, the switch costs a look-up instead of searching the text.
+// Revisions are never reused, so an entry cannot outlive the text it describes.
+class UnchangedSwitches {
+public:
+    bool contains(quint64 revision, const QStringList& names, bool enable) const
+    {
+        for (const Entry& e : m_entries) {
+            if (e.revision == revision && e.enable == enable && e.names == names)
+                return true;
+        }
+        return false;
+    }
+
+    void insert(quint64 revision, const QStringList& names, bool enable)
+    {
+        if (m_entries.size() == kCapacity)
+            m_entries.erase(m_entries.begin());
+        m_entries.push_back({revision, names, enable});
+    }
+
+private:
+    struct Entry {
+        quint64 revision;
+        QStringList names;
+        bool enable;
+    };
+    static constexpr size_t kCapacity = 32;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace
+
 void HabilitaSecaoSQL(velka::db::TQuery& query, const QStringList& names, bool enable)
 {
-    const QString text = HabilitaSecaoSQL(query.sqlText(), names, enable);
-    // Writing the text back closes the query even when the text is the same.
+    thread_local UnchangedSwitches unchanged;
+    // Writing the text back closes the query even when the text is the same; the
+    // same text keeps the parameter list and the prepared statement.
     query.Close();
+    const quint64 revision = query.sqlRevision();
+    if (unchanged.contains(revision, names, enable))
+        return;
+    const QString text = HabilitaSecaoSQL(query.sqlText(), names, enable);
     query.setSql(text);
+    if (query.sqlRevision() == revision)
+        unchanged.insert(revision, names, enable);
 }
 
 } // namespace velka

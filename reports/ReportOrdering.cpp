@@ -2,6 +2,7 @@
 
 #include "platform/db/TQuery.h"
 #include "datamodule/SecaoSQL.h"
+#include "datamodule/U_Funcoes.h"
 
 namespace velka::reports {
 
@@ -15,7 +16,8 @@ QString applyReportOrder(const QString& sql, ReportOrder order)
 
 void applyReportOrder(velka::db::TQuery& query, ReportOrder order)
 {
-    query.setSql(applyReportOrder(query.sqlText(), order));
+    HabilitaSecaoSQL(query, {QStringLiteral("ORDEM_NUMERICA")}, order == ReportOrder::Numerica);
+    HabilitaSecaoSQL(query, {QStringLiteral("ORDEM_ALFABETICA")}, order == ReportOrder::Alfabetica);
 }
 
 } // namespace velka::reports

@@ -21,8 +21,10 @@ enum class ReportOrder {
 QString applyReportOrder(const QString& sql, ReportOrder order);
 
 // Rewrites the query's SQL text for the chosen order, as the report window's
-// before-open handlers do just before each report query opens. The text is
-// written back even when nothing changed; parameter values survive.
+// before-open handlers do just before each report query opens: the switch of
+// each section (HabilitaSecaoSQL on the query). The text is written back even when
+// nothing changed, which closes the query; parameter values survive, and a text
+// already in the chosen order keeps its parameter list and prepared statement.
 void applyReportOrder(velka::db::TQuery& query, ReportOrder order);
 
 } // namespace velka::reports

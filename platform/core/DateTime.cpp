@@ -33,4 +33,9 @@ QDateTime fromDateTimeValue(TDateTime value)
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
+QDate dateFromDateTimeValue(TDateTime value)
+{
+    return kEpoch.addDays(static_cast<qint64>(std::floor(value)));
+}
+
 } // namespace velka

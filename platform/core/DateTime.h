@@ -10,5 +10,7 @@ using TDateTime = double;
 TDateTime toDateTimeValue(const QDateTime& dt);
 TDateTime toDateTimeValue(const QDate& d);
 QDateTime fromDateTimeValue(TDateTime value);
+// The calendar day of a value (its whole days), without building a QDateTime.
+QDate dateFromDateTimeValue(TDateTime value);
 
 } // namespace velka

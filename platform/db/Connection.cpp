@@ -65,7 +65,7 @@ public:
         m_rowsAffected = 0;
         Engine::instance().counters().executions++;
         // SYSDATE and USER hold one value through the whole execution.
-        m_sysdate = dateTimeToDbText(Engine::instance().now()).toUtf8();
+        m_sysdate.clear();
         sqlite3* db = m_connection->sqliteHandle();
         switch (m_translation->kind) {
         case Translation::Kind::Empty:
@@ -227,14 +227,84 @@ private:
         return stmt;
     }
 
+    // A parameter's value converted once for all its markers.
+    struct BoundValue {
+        enum Kind { Null, Real, Integer, Text, Blob } kind = Null;
+        double real = 0;
+        qint64 integer = 0;
+        QByteArray bytes;
+    };
+
+    static BoundValue boundValue(const QVariant& v)
+    {
+        BoundValue b;
+        if (v.isNull())
+            return b;
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            b.kind = BoundValue::Real;
+            b.real = v.toDouble();
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            b.kind = BoundValue::Integer;
+            b.integer = v.toLongLong();
+            break;
+        case QMetaType::QByteArray:
+            b.kind = BoundValue::Blob;
+            b.bytes = v.toByteArray();
+            break;
+        default:
+            b.bytes = v.toString().toUtf8();
+            b.kind = b.bytes.isEmpty() ? BoundValue::Null : BoundValue::Text; // Oracle: '' is NULL
+            break;
+        }
+        return b;
+    }
+
+    static int bindValue(sqlite3_stmt* stmt, int index, const BoundValue& b)
+    {
+        switch (b.kind) {
+        case BoundValue::Null:
+            return sqlite3_bind_null(stmt, index);
+        case BoundValue::Real:
+            return sqlite3_bind_double(stmt, index, b.real);
+        case BoundValue::Integer:
+            return sqlite3_bind_int64(stmt, index, b.integer);
+        case BoundValue::Blob:
+            return sqlite3_bind_blob(stmt, index, b.bytes.constData(), static_cast<int>(b.bytes.size()), SQLITE_TRANSIENT);
+        case BoundValue::Text:
+            return sqlite3_bind_text(stmt, index, b.bytes.constData(), static_cast<int>(b.bytes.size()), SQLITE_TRANSIENT);
+        }
+        return SQLITE_MISUSE;
+    }
+
     void bind(sqlite3_stmt* stmt, const TranslatedSql& sql, const ParamLookup& params)
     {
-        sqlite3_clear_bindings(stmt);
+        // A name repeated in the text (the report statements carry a hundred markers
+        // of ten names) is looked up and converted once per execution.
+        std::vector<std::pair<const QString*, BoundValue>> values;
+        auto valueOf = [&](const QString& name) -> const BoundValue& {
+            for (const auto& [known, value] : values) {
+                if (*known == name)
+                    return value;
+            }
+            values.emplace_back(&name, boundValue(params(name)));
+            return values.back().second;
+        };
+        values.reserve(sql.binds.size());
         int index = 1;
         for (const BindSlot& slot : sql.binds) {
             int rc = SQLITE_OK;
             switch (slot.kind) {
             case BindSlot::Kind::Sysdate:
+                // SYSDATE holds one value through the whole execution, read when first needed.
+                if (m_sysdate.isEmpty())
+                    m_sysdate = dateTimeToDbText(Engine::instance().now()).toUtf8();
                 rc = sqlite3_bind_text(stmt, index, m_sysdate.constData(), static_cast<int>(m_sysdate.size()), SQLITE_TRANSIENT);
                 break;
             case BindSlot::Kind::User: {
@@ -245,39 +315,12 @@ private:
                 break;
             }
             case BindSlot::Kind::Param:
-                rc = bindValue(stmt, index, params(slot.name));
+                rc = bindValue(stmt, index, valueOf(slot.name));
                 break;
             }
             if (rc != SQLITE_OK)
                 throw EDatabaseError(sqliteError(m_connection->sqliteHandle()));
             ++index;
-        }
-    }
-
-    static int bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
-    {
-        if (v.isNull())
-            return sqlite3_bind_null(stmt, index);
-        switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return sqlite3_bind_double(stmt, index, v.toDouble());
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            return sqlite3_bind_int64(stmt, index, v.toLongLong());
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            return sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-        }
-        default: {
-            const QByteArray s = v.toString().toUtf8();
-            if (s.isEmpty())
-                return sqlite3_bind_null(stmt, index); // Oracle: '' is NULL
-            return sqlite3_bind_text(stmt, index, s.constData(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        }
         }
     }
 

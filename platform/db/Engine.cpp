@@ -8,6 +8,8 @@
 
 #include <map>
 
+#include <ctime>
+
 namespace velka::db {
 
 struct Engine::Private {
@@ -20,6 +22,15 @@ struct Engine::Private {
 
 Engine::Engine() : d(std::make_unique<Private>())
 {
+    // Dates are wall-clock values and the engine converts none between time zones,
+    // but Qt's local-time dates (the clock, the display of dates) call the C
+    // library's time-zone routines, which read /etc/localtime again (a stat() each
+    // time) for every call while TZ is unset. Naming that same file in TZ keeps
+    // the meaning and lets the library read it once.
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    }
     // Connections left open are closed while Qt SQL still runs, not at process exit.
     qAddPostRoutine([] { Engine::instance().closeAll(); });
 }

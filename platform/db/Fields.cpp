@@ -26,7 +26,36 @@ QString fieldTypeName(FieldType type)
 
 QString dateTimeToDbText(const QDateTime& value)
 {
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!value.isValid())
+        return QString();
+    return dateTimeToDbText(value.date(), value.time());
+}
+
+QString dateTimeToDbText(const QDate& date, const QTime& time)
+{
+    // Written by hand: Qt's format parser costs microseconds per value.
+    if (!date.isValid() || date.year() < 0 || date.year() > 9999)
+        return date.isValid() ? QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    char16_t out[19];
+    auto put = [&out](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            out[at + i] = static_cast<char16_t>(u'0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, date.year(), 4);
+    out[4] = u'-';
+    put(5, date.month(), 2);
+    out[7] = u'-';
+    put(8, date.day(), 2);
+    out[10] = u' ';
+    const QTime t = time.isValid() ? time : QTime(0, 0);
+    put(11, t.hour(), 2);
+    out[13] = u':';
+    put(14, t.minute(), 2);
+    out[16] = u':';
+    put(17, t.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(out), 19);
 }
 
 namespace {

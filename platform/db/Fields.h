@@ -17,8 +17,10 @@ enum class FieldType { Unknown, String, Memo, Integer, Float, Date, DateTime, Bl
 // "String", "Float", ... as a caption or an error text shows it.
 QString fieldTypeName(FieldType type);
 
-// Dates travel to and from the embedded database as this text.
+// Dates travel to and from the embedded database as this text. The date and time
+// are written as they read (wall-clock), with no time-zone conversion.
 QString dateTimeToDbText(const QDateTime& value);
+QString dateTimeToDbText(const QDate& date, const QTime& time);
 // Parses 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM' or 'YYYY-MM-DD HH:MM:SS' (a 'T' may
 // stand for the blank); an invalid QDateTime when the text is not such a date.
 QDateTime dateTimeFromDbText(const QString& text);

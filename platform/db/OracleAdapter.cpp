@@ -582,6 +582,10 @@ private:
                 throw EDatabaseError(QStringLiteral("ORA-00907: missing right parenthesis (EXTRACT(unit FROM date))"));
             return QStringLiteral("ora_extract('%1', %2)").arg(c[0].token->text.toUpper(), emitSeq(c, 2, c.size()));
         }
+        if (call && parts.size() == 1 && upper == QLatin1String("DECODE") && !(b > 0 && nodes[b - 1].isWord("INTO"))) {
+            if (QString decode = emitDecode(call->children); !decode.isEmpty())
+                return decode;
+        }
         if (call) {
             const QString args = emitSeq(call->children, 0, call->children.size());
             // INSERT INTO schema.table (columns): a table and its column list, not a call.
@@ -616,6 +620,44 @@ private:
             }
         }
         return parts.join(QLatin1Char('.'));
+    }
+
+    // DECODE(expr, search, result, ..., default) as a CASE: Oracle evaluates a
+    // search only to compare it and a result only when it is chosen, and so does
+    // the CASE, whereas a function call would compute every argument (a package
+    // function among the results runs for every row). The comparison is DECODE's
+    // own (NULL matches NULL, numbers as numbers); expr is written once per search.
+    // Fewer than three arguments: an empty text, and the call reports the error.
+    QString emitDecode(const Nodes& args)
+    {
+        std::vector<std::pair<size_t, size_t>> ranges;
+        size_t start = 0;
+        for (size_t k = 0; k <= args.size(); ++k) {
+            if (k == args.size() || args[k].isSymbol(",")) {
+                ranges.emplace_back(start, k);
+                start = k + 1;
+            }
+        }
+        if (ranges.size() < 3)
+            return QString();
+        // Emitted strictly left to right: each '?' takes its bind slot in this order.
+        auto arg = [&](size_t index) { return emitSeq(args, ranges[index].first, ranges[index].second); };
+        QString out = QStringLiteral("CASE");
+        size_t k = 1;
+        for (; k + 1 < ranges.size(); k += 2) {
+            out += QStringLiteral(" WHEN ora_decode_eq(");
+            out += arg(0);
+            out += QStringLiteral(", ");
+            out += arg(k);
+            out += QStringLiteral(") THEN ");
+            out += arg(k + 1);
+        }
+        if (k < ranges.size()) {
+            out += QStringLiteral(" ELSE ");
+            out += arg(k);
+        }
+        out += QStringLiteral(" END");
+        return out;
     }
 
     QString emitOther(const Nodes& nodes, size_t i, size_t e)

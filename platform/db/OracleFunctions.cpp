@@ -130,6 +130,13 @@ bool decodeEquals(sqlite3_value* a, sqlite3_value* b)
     return textOf(a) == textOf(b);
 }
 
+// DECODE's comparison alone: the adapter turns DECODE into a CASE over it, so that
+// only the chosen result is computed.
+void fnDecodeEquals(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_int(ctx, decodeEquals(argv[0], argv[1]) ? 1 : 0);
+}
+
 void fnDecode(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (argc < 3) {
@@ -885,6 +892,7 @@ void registerOracleFunctions(sqlite3* db)
 {
     static const FunctionDef defs[] = {
         {"ora_decode", -1, fnDecode},
+        {"ora_decode_eq", 2, fnDecodeEquals},
         {"ora_nvl", 2, fnNvl},
         {"ora_nvl2", 3, fnNvl2},
         {"ora_substr", 2, fnSubstr},

@@ -73,32 +73,51 @@ QString unescapeColons(const QString& sql)
     return out;
 }
 
+void TParam::set(FieldType type, QVariant value)
+{
+    m_type = type;
+    m_value = std::move(value);
+    m_bound = true;
+    if (m_value.isNull()) {
+        m_dbValue = QVariant();
+        return;
+    }
+    switch (m_type) {
+    case FieldType::Date:
+        m_dbValue = dateTimeToDbText(m_value.toDate(), QTime(0, 0));
+        break;
+    case FieldType::DateTime:
+        m_dbValue = dateTimeToDbText(m_value.toDateTime());
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        // Oracle's rule: an empty text is NULL.
+        m_dbValue = m_value.toString().isEmpty() ? QVariant() : m_value;
+        break;
+    default:
+        m_dbValue = m_value;
+        break;
+    }
+}
+
 void TParam::setAsString(const QString& value)
 {
-    m_type = FieldType::String;
-    m_value = value;
-    m_bound = true;
+    set(FieldType::String, value);
 }
 
 void TParam::setAsFloat(double value)
 {
-    m_type = FieldType::Float;
-    m_value = value;
-    m_bound = true;
+    set(FieldType::Float, value);
 }
 
 void TParam::setAsInteger(qint64 value)
 {
-    m_type = FieldType::Integer;
-    m_value = value;
-    m_bound = true;
+    set(FieldType::Integer, value);
 }
 
 void TParam::setAsDateTime(const QDateTime& value)
 {
-    m_type = FieldType::DateTime;
-    m_value = value.isValid() ? QVariant(value) : QVariant();
-    m_bound = true;
+    set(FieldType::DateTime, value.isValid() ? QVariant(value) : QVariant());
 }
 
 void TParam::setAsDateTime(velka::TDateTime value)
@@ -108,14 +127,13 @@ void TParam::setAsDateTime(velka::TDateTime value)
 
 void TParam::setAsDate(const QDate& value)
 {
-    m_type = FieldType::Date;
-    m_value = value.isValid() ? QVariant(QDateTime(value, QTime(0, 0))) : QVariant();
-    m_bound = true;
+    // Kept as a calendar date: no QDateTime, so no local-time conversion.
+    set(FieldType::Date, value.isValid() ? QVariant(value) : QVariant());
 }
 
 void TParam::setAsDate(velka::TDateTime value)
 {
-    setAsDate(velka::fromDateTimeValue(value).date());
+    setAsDate(velka::dateFromDateTimeValue(value));
 }
 
 void TParam::setValue(const QVariant& value)
@@ -143,9 +161,7 @@ void TParam::setValue(const QVariant& value)
         setAsDateTime(value.toDateTime());
         break;
     case QMetaType::QByteArray:
-        m_type = FieldType::Blob;
-        m_value = value;
-        m_bound = true;
+        set(FieldType::Blob, value);
         break;
     default:
         setAsString(value.toString());
@@ -155,8 +171,7 @@ void TParam::setValue(const QVariant& value)
 
 void TParam::clear()
 {
-    m_value = QVariant();
-    m_bound = true;
+    set(m_type, QVariant());
 }
 
 QString TParam::AsString() const
@@ -167,7 +182,7 @@ QString TParam::AsString() const
     case FieldType::Float:
         return velka::floatToStr(m_value.toDouble());
     case FieldType::Date:
-        return velka::dateToStr(m_value.toDateTime().date());
+        return velka::dateToStr(m_value.toDate());
     case FieldType::DateTime:
         return velka::dateToStr(m_value.toDateTime().date()) + QLatin1Char(' ')
             + m_value.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
@@ -187,7 +202,9 @@ double TParam::AsFloat() const
             throw EDatabaseError(QStringLiteral("'%1' is not a valid floating point value").arg(m_value.toString()));
         return d;
     }
-    if (m_type == FieldType::Date || m_type == FieldType::DateTime)
+    if (m_type == FieldType::Date)
+        return velka::toDateTimeValue(m_value.toDate());
+    if (m_type == FieldType::DateTime)
         return velka::toDateTimeValue(m_value.toDateTime());
     return m_value.toDouble();
 }
@@ -203,24 +220,6 @@ qint64 TParam::AsInteger() const
     if (!ok)
         throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(m_value.toString()));
     return v;
-}
-
-QVariant TParam::boundValue() const
-{
-    if (m_value.isNull())
-        return QVariant();
-    switch (m_type) {
-    case FieldType::Date:
-    case FieldType::DateTime:
-        return dateTimeToDbText(m_value.toDateTime());
-    case FieldType::String:
-    case FieldType::Memo: {
-        const QString s = m_value.toString();
-        return s.isEmpty() ? QVariant() : QVariant(s);
-    }
-    default:
-        return m_value;
-    }
 }
 
 } // namespace velka::db

@@ -47,20 +47,27 @@ public:
     // A typed null (the parameter counts as given).
     void clear();
 
+    // The value as given: QString, double, qint64, QDate (setAsDate), QDateTime or
+    // QByteArray; a null QVariant for null.
     QVariant Value() const { return m_value; }
     QString AsString() const;
     double AsFloat() const;
     qint64 AsInteger() const;
 
     // The value as the embedded database receives it: dates as 'YYYY-MM-DD HH:MM:SS'
-    // text, an empty text as NULL (Oracle's rule).
-    QVariant boundValue() const;
+    // text, an empty text as NULL (Oracle's rule). Worked out once when the value
+    // is set, so a statement executed again and again converts nothing; dates are
+    // written as the wall-clock date and time they hold, with no time-zone work.
+    const QVariant& boundValue() const { return m_dbValue; }
 
 private:
     friend class TQuery;
+    void set(FieldType type, QVariant value);
+
     QString m_name;
     FieldType m_type = FieldType::Unknown;
     QVariant m_value;
+    QVariant m_dbValue;
     bool m_bound = false;
 };
 

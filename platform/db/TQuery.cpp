@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+
 namespace velka::db {
 
 testhooks::FetchHook& testhooks::fetchHook()
@@ -129,6 +131,11 @@ void TQuery::setSql(const QStringList& lines)
 
 void TQuery::setSql(const QString& text)
 {
+    // The same text written back: no split, no comparison line by line.
+    if (!text.isEmpty() && text == m_text) {
+        Close();
+        return;
+    }
     setSql(splitLines(text));
 }
 
@@ -147,14 +154,12 @@ void TQuery::sqlAdd(const QString& line)
     setSql(lines);
 }
 
-QString TQuery::sqlText() const
-{
-    return m_sql.join(QLatin1Char('\n'));
-}
-
 void TQuery::textChanged()
 {
+    static std::atomic<quint64> revisions{0};
     UnPrepare();
+    m_text = m_sql.join(QLatin1Char('\n'));
+    m_revision = ++revisions;
     const QStringList names = parseParamNames(sqlText());
     std::vector<std::unique_ptr<TParam>> params;
     params.reserve(names.size());
@@ -164,6 +169,7 @@ void TQuery::textChanged()
         if (TParam* old = FindParam(name)) {
             param->m_type = old->m_type;
             param->m_value = old->m_value;
+            param->m_dbValue = old->m_dbValue;
             param->m_bound = old->m_bound;
         }
         params.push_back(std::move(param));

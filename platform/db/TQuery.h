@@ -50,8 +50,12 @@ public:
     void setSql(const QString& text); // split into lines
     void sqlClear();
     void sqlAdd(const QString& line);
-    // The lines joined by line feeds.
-    QString sqlText() const;
+    // The lines joined by line feeds (kept, not joined again on every call).
+    QString sqlText() const { return m_text; }
+    // Identifies the current text: a number no other text of any query had, taken
+    // anew each time the text changes (and the parameter list is rebuilt). Writing
+    // back the same text keeps it, so equal numbers mean no text work was done.
+    quint64 sqlRevision() const { return m_revision; }
 
     // --- parameters ---
     int ParamCount() const { return static_cast<int>(m_params.size()); }
@@ -165,6 +169,8 @@ private:
     QString m_sessionName = QStringLiteral("Default");
     QPointer<TDatabase> m_database; // the database this query is attached to
     QStringList m_sql;
+    QString m_text; // m_sql joined
+    quint64 m_revision = 0;
     std::vector<std::unique_ptr<TParam>> m_params;
     std::vector<std::unique_ptr<TField>> m_fields;
     std::unique_ptr<PreparedStatement> m_statement;

@@ -7,15 +7,18 @@
 
 namespace velka::report {
 
-int PdfDevice::write(Report& report, const QString& path)
+int PdfDevice::write(Report& report, const QString& path, const std::function<void(int)>& progress)
 {
     ui::ScopedHourglass hourglass;
     auto run = report.start();
     PdfWriter writer(path);
     writer.setTitle(report.documentName());
     writer.setCreationDate(run->printTime());
-    while (auto page = run->nextPage())
+    while (auto page = run->nextPage()) {
         writer.writePage(*page);
+        if (progress)
+            progress(writer.pageCount());
+    }
     if (report.outlineEnabled())
         writer.setOutline(run->outline());
     writer.finish();

@@ -2,6 +2,8 @@
 // The PDFFile device: generates a report straight into a PDF file, page by page.
 #include <QString>
 
+#include <functional>
+
 namespace velka::report {
 
 class Report;
@@ -11,7 +13,8 @@ public:
     // Writes every page of a new run of the report to `path`; returns the page
     // count. A failure (a write error, a database error part-way) leaves the
     // earlier file at path as it was and no temporary file (see OutputFile).
-    static int write(Report& report, const QString& path);
+    // `progress` (optional) hears the number of each page once it is written.
+    static int write(Report& report, const QString& path, const std::function<void(int)>& progress = {});
 };
 
 } // namespace velka::report

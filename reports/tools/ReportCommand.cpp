@@ -8,12 +8,14 @@
 #include "platform/core/OutputFile.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/report/PdfDevice.h"
 #include "platform/report/Report.h"
 #include "platform/xlsx/QueryExport.h"
 #include "datamodule/U_Funcoes.h"
 #include "reports/AccountCheck.h"
 #include "reports/AdvanceReportModule.h"
 #include "reports/ReportStatements.h"
+#include "reports/tools/ReportProgress.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -303,7 +305,23 @@ ReportFilters filtersFrom(const CommandOptions& options, db::TQuery& companies)
     return filters;
 }
 
-void run(const CommandOptions& options, QTextStream& out)
+// Follows a run on the progress bar: the main statement's current row against
+// its row count (read up front, which the bar needs; the rows are kept by the
+// query all the same), and the pages the PDF device reports.
+void followRun(ProgressBar& progress, db::TQuery& query)
+{
+    if (!progress.enabled())
+        return;
+    progress.setPhase(QStringLiteral("querying the database..."));
+    query.Open();
+    progress.setTotalRows(query.RecordCount());
+    query.First();
+    QObject::connect(&query, &db::TQuery::currentRowChanged, &query, [&progress](int row) {
+        progress.setRows(row + 1);
+    });
+}
+
+void run(const CommandOptions& options, QTextStream& out, ProgressBar& progress)
 {
     erp::registerErpDriver();
     erp::ClientSession session(options.databaseDir, QString());
@@ -326,12 +344,14 @@ void run(const CommandOptions& options, QTextStream& out)
         db::TQuery& query = module.mainQuery(filters.forma);
         // CSV and JSON go out as the rows come; "-" is standard output.
         const OutputFile::Options streamed{.allowStandardOutput = true, .mode = std::nullopt};
+        followRun(progress, query);
         switch (options.output) {
         case OutputKind::Pdf:
             chosen.setDeviceType(report::DeviceType::PDFFile);
             chosen.setTextFileName(options.outputFile);
             chosen.setShowPrintDialog(false);
-            chosen.print();
+            // The PDF device itself, as the report's print() calls it, so the bar hears the pages.
+            report::PdfDevice::write(chosen, options.outputFile, [&progress](int page) { progress.setPages(page); });
             break;
         case OutputKind::Csv: {
             OutputFile file(options.outputFile, streamed);
@@ -352,6 +372,8 @@ void run(const CommandOptions& options, QTextStream& out)
             xlsx::writeQueryToXlsx(query, options.outputFile, columnNumberKind);
             break;
         }
+        QObject::disconnect(&query, &db::TQuery::currentRowChanged, &query, nullptr);
+        progress.finish();
         module.Q_SubRelatorio.Close();
         query.Close();
         module.Q_Empresa.Close();
@@ -441,6 +463,8 @@ CommandOptions parseCommandLine(const QStringList& arguments)
             output(OutputKind::Json);
         else if (arg == QLatin1String("--xlsx"))
             output(OutputKind::Xlsx);
+        else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q"))
+            options.quiet = true;
         else
             throw UsageError{QStringLiteral("unknown option \"%1\"").arg(arg)};
     }
@@ -484,10 +508,12 @@ QString usage()
         "A FILE of - writes CSV or JSON to standard output. A file is replaced only once it is\n"
         "complete; a failed or interrupted run leaves the earlier file as it was.\n"
         "\n"
+        "  --quiet, -q          no progress on the error stream (drawn only when it is a terminal)\n"
+        "\n"
         "Exit status: 0 written, 1 refused or failed (no file changed), 2 bad command line.\n");
 }
 
-int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err, int errFd)
 {
     CommandOptions options;
     try {
@@ -501,7 +527,8 @@ int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         return ExitOk;
     }
     try {
-        run(options, out);
+        ProgressBar progress(err, progressWanted(errFd, options.quiet));
+        run(options, out, progress);
         return ExitOk;
     } catch (const Refusal& refusal) {
         err << "velka-report: " << refusal.message << '\n';

@@ -42,6 +42,7 @@ struct CommandOptions {
     ReportOrder order = ReportOrder::Numerica;
     OutputKind output = OutputKind::Pdf;
     QString outputFile;
+    bool quiet = false;              // no progress on the error stream
     bool help = false;
 };
 
@@ -68,8 +69,10 @@ inline constexpr int ExitRefused = 1; // the run was refused or failed; the earl
 inline constexpr int ExitUsage = 2;
 
 // Runs the command; args without the program name (file names as
-// fromNativePath() gives them, so their bytes reach the system unchanged). Needs a Qt GUI application
-// (the offscreen platform serves). Returns the exit status.
-int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+// fromNativePath() gives them, so their bytes reach the system unchanged). Needs a Qt GUI
+// application (the offscreen platform serves). Returns the exit status. errFd is the
+// descriptor err writes to, when the caller knows it: progress is drawn on err
+// only when that descriptor is a terminal and --quiet was not given.
+int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err, int errFd = -1);
 
 } // namespace velka::reports::cli

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -20,7 +22,7 @@ int main(int argc, char** argv)
         args.append(velka::fromNativePath(QByteArray(argv[i])));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const int status = velka::reports::cli::runReportCommand(args, out, err);
+    const int status = velka::reports::cli::runReportCommand(args, out, err, STDERR_FILENO);
     out.flush();
     err.flush();
     return status;

@@ -176,6 +176,32 @@ TEST_F(AdapterTest, ParametersBindPerOccurrenceAndEmptyTextIsNull)
         QStringLiteral("3"));
 }
 
+// DECODE computes only what it chooses, as on Oracle: a result that would fail is
+// never evaluated unless chosen, and parameters among the arguments (the compared
+// expression repeated for every search) take their values in order.
+TEST_F(AdapterTest, DecodeEvaluatesOnlyTheChosenResult)
+{
+    EXPECT_EQ(run(QStringLiteral("SELECT DECODE(ID, 1, 'one', TO_DATE(NAME, 'DD/MM/YYYY')) FROM T WHERE ID = 1")),
+              QStringLiteral("one"));
+    EXPECT_THROW(run(QStringLiteral("SELECT DECODE(ID, 2, 'two', TO_DATE(NAME, 'DD/MM/YYYY')) FROM T WHERE ID = 1")),
+                 EDatabaseError);
+    const struct {
+        int a;
+        const char* expected;
+    } cases[] = {{0, "zero|1"}, {1, "one|1"}, {7, "7|7"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(QStringLiteral("SELECT DECODE(:A, 0, 'zero', 1, 'one', :A || ''), DECODE(:B, NULL, 1, :A) FROM DUAL"),
+                      [&c](TQuery& q) {
+                          q.ParamByName(QStringLiteral("A")).setAsInteger(c.a);
+                          q.ParamByName(QStringLiteral("B")).clear();
+                          if (c.a == 7)
+                              q.ParamByName(QStringLiteral("B")).setAsInteger(3);
+                      }),
+                  QString::fromLatin1(c.expected))
+            << c.a;
+    }
+}
+
 TEST_F(AdapterTest, DeleteWithoutFromAndBlocks)
 {
     exec(QStringLiteral("DELETE T WHERE ID = 3"));

@@ -7,6 +7,9 @@
 
 #include <QSignalSpy>
 
+#include <ctime>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace velka::db;
@@ -219,6 +222,78 @@ TEST(Fields, TypesFollowDeclaredTypesAndValues)
     EXPECT_EQ(q->FieldByName(QStringLiteral("NAME")).AsString(), QString());
     EXPECT_EQ(q->FieldByName(QStringLiteral("NAME")).AsInteger(), 0);
     EXPECT_FALSE(q->FieldByName(QStringLiteral("NAME")).AsVariant().isValid());
+}
+
+namespace {
+
+// The process's local time zone for one test; the previous one comes back after.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+// Dates are wall-clock values: bound as parameters and read back they keep their
+// day and time whatever the local time zone does at that moment. The first case is
+// a midnight that never happened in São Paulo (summer time began at 00:00 on
+// 04/11/2018): a date that went through a local-time conversion turns into 01:00,
+// or into no value at all, and no longer equals the stored midnight.
+TEST(Dates, RoundTripWithoutLocalTimeConversion)
+{
+    ScopedTimeZone saoPaulo("America/Sao_Paulo");
+    Fixture f;
+    struct Case {
+        int id;
+        std::function<void(TParam&)> set;
+        const char* stored;
+        const char* display;
+    };
+    const Case cases[] = {
+        {1, [](TParam& p) { p.setAsDate(QDate(2018, 11, 4)); }, "2018-11-04 00:00:00", "04/11/2018"},
+        {2, [](TParam& p) { p.setAsDate(velka::toDateTimeValue(QDate(2018, 11, 4)) + 0.75); }, "2018-11-04 00:00:00",
+         "04/11/2018"},
+        {3, [](TParam& p) { p.setAsDateTime(QDateTime(QDate(2026, 1, 31), QTime(10, 20, 30))); }, "2026-01-31 10:20:30",
+         "31/01/2026 10:20:30"},
+        {4, [](TParam& p) { p.setValue(QDate(2018, 11, 4)); }, "2018-11-04 00:00:00", "04/11/2018"},
+    };
+    auto insert = makeQuery(QStringLiteral("INSERT INTO T (ID, DT) VALUES (:ID, :DT)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        insert->ParamByName(QStringLiteral("ID")).setAsInteger(c.id);
+        c.set(insert->ParamByName(QStringLiteral("DT")));
+        EXPECT_EQ(insert->ParamByName(QStringLiteral("DT")).boundValue().toString(), QString::fromLatin1(c.stored));
+        insert->ExecSQL();
+
+        auto read = makeQuery(QStringLiteral("SELECT DT, '[' || DT || ']' TXT FROM T WHERE ID = :ID AND DT = :DT"));
+        read->ParamByName(QStringLiteral("ID")).setAsInteger(c.id);
+        c.set(read->ParamByName(QStringLiteral("DT")));
+        read->Open();
+        ASSERT_FALSE(read->IsEmpty()) << "the bound date does not equal the stored one";
+        EXPECT_EQ(read->FieldByName(QStringLiteral("TXT")).AsString(), QStringLiteral("[%1]").arg(QLatin1String(c.stored)));
+        const TField& dt = read->FieldByName(QStringLiteral("DT"));
+        EXPECT_EQ(dt.DisplayText(), QString::fromLatin1(c.display));
+        QDate day;
+        QTime time;
+        ASSERT_TRUE(parseDbDateTime(QLatin1StringView(c.stored), day, time));
+        EXPECT_DOUBLE_EQ(dt.AsDateTime(), velka::toDateTimeValue(day) + time.msecsSinceStartOfDay() / 86400000.0);
+    }
 }
 
 TEST(Fields, ExpressionColumnTakesTheTypeOfItsFirstValue)

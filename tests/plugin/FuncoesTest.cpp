@@ -203,4 +203,53 @@ TEST_F(Funcoes, HabilitaSecaoSQLOnAQuery)
     EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsInteger(), 12); // descending again
 }
 
+// Switching sections to the state they are in writes the same text back: the query
+// closes but keeps its text, its parameter list (values included) and its compiled
+// statement, however often it is asked; a real switch rewrites the text, and a
+// later switch of the new text is judged on that text, not on what was seen before.
+TEST_F(Funcoes, HabilitaSecaoSQLInStateKeepsTheCompiledStatement)
+{
+    velka::db::TQuery q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql(QStringList{QStringLiteral("SELECT CODIGO_FORNECEDOR FROM VELKA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR >= :MINIMO"),
+                         QStringLiteral("/*FILTRO(I)*/ AND CODIGO_FORNECEDOR <= :MAXIMO /*FILTRO(F)*/")});
+    q.ParamByName(QStringLiteral("MINIMO")).setAsInteger(11);
+    q.ParamByName(QStringLiteral("MAXIMO")).setAsInteger(11);
+    q.Open();
+    const QStringList enabledText = q.SQL();
+    const quint64 enabledRevision = q.sqlRevision();
+    auto& engine = velka::db::Engine::instance();
+    const auto prepares = engine.statistics().prepares;
+
+    for (int round = 0; round < 3; ++round) {
+        velka::HabilitaSecaoSQL(q, {QStringLiteral("FILTRO")}, true);
+        EXPECT_FALSE(q.Active());
+        EXPECT_EQ(q.sqlRevision(), enabledRevision);
+        EXPECT_TRUE(q.Prepared());
+        EXPECT_EQ(q.ParamByName(QStringLiteral("MAXIMO")).AsInteger(), 11);
+        q.Open();
+        EXPECT_EQ(q.RecordCount(), 1);
+    }
+    EXPECT_EQ(engine.statistics().prepares, prepares);
+
+    velka::HabilitaSecaoSQL(q, {QStringLiteral("FILTRO")}, false);
+    const quint64 disabledRevision = q.sqlRevision();
+    EXPECT_NE(disabledRevision, enabledRevision);
+    EXPECT_FALSE(q.Prepared());
+    EXPECT_EQ(q.FindParam(QStringLiteral("MAXIMO")), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        velka::HabilitaSecaoSQL(q, {QStringLiteral("FILTRO")}, false);
+        EXPECT_EQ(q.sqlRevision(), disabledRevision);
+    }
+
+    // Enabling again gives the first text back under a new revision, and disabling
+    // that text switches it although the same switch changed nothing a moment ago.
+    velka::HabilitaSecaoSQL(q, {QStringLiteral("FILTRO")}, true);
+    EXPECT_EQ(q.SQL(), enabledText);
+    EXPECT_NE(q.sqlRevision(), enabledRevision);
+    velka::HabilitaSecaoSQL(q, {QStringLiteral("FILTRO")}, false);
+    EXPECT_EQ(q.FindParam(QStringLiteral("MAXIMO")), nullptr);
+    EXPECT_TRUE(q.sqlText().contains(QStringLiteral("/*FILTRO(R)")));
+}
+
 } // namespace

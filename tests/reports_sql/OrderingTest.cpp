@@ -2,6 +2,7 @@
 // each open, as the report window's before-open handlers do.
 #include "tests/reports_sql/AdvanceFixture.h"
 
+#include "platform/db/Engine.h"
 #include "platform/db/Params.h"
 #include "platform/db/TQuery.h"
 
@@ -69,6 +70,44 @@ TEST_F(ReportOrdering, MainStatementFollowsTheChoiceAtEachOpen)
         for (query.First(); !query.Eof(); query.Next())
             keys.push_back(static_cast<int>(query.FieldByName("CHAVE").AsInteger()));
         EXPECT_EQ(keys, next == ReportOrder::Numerica ? numeric : alphabetical);
+    }
+}
+
+// The detail statement opens once per advance printed, switched to the order before
+// every open: while the order stays, the switch finds its sections in place and the
+// statement keeps its text, parameter list and compiled form; a new order rewrites
+// and compiles it once.
+TEST_F(ReportOrdering, ReopeningInTheSameOrderKeepsTheCompiledStatement)
+{
+    ReportOrder order = ReportOrder::Numerica;
+    velka::db::TQuery detail;
+    detail.setDatabaseName(QStringLiteral("Data_Base"));
+    detail.setSql(velka::reports::statementLines(ReportStatement::SubRelatorio));
+    detail.BeforeOpen = [&order](velka::db::TQuery& sender) { velka::reports::applyReportOrder(sender, order); };
+    setReportParams(detail, Filters{});
+    auto& engine = velka::db::Engine::instance();
+
+    auto openFor = [&detail](int chave) {
+        detail.Close();
+        detail.ParamByName(QStringLiteral("chave")).setAsFloat(chave);
+        detail.Open();
+        return detail.FieldByName(QStringLiteral("DOC")).AsString();
+    };
+    for (ReportOrder next : {ReportOrder::Numerica, ReportOrder::Alfabetica}) {
+        SCOPED_TRACE(next == ReportOrder::Numerica ? "numeric" : "alphabetical");
+        order = next;
+        EXPECT_EQ(openFor(141), QStringLiteral("TIT - AD-141"));
+        const QString first101 = openFor(101);
+        EXPECT_FALSE(first101.isEmpty());
+        const quint64 revision = detail.sqlRevision();
+        const auto prepares = engine.statistics().prepares;
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(openFor(141), QStringLiteral("TIT - AD-141"));
+            EXPECT_EQ(openFor(101), first101);
+            EXPECT_EQ(detail.sqlRevision(), revision);
+            EXPECT_TRUE(detail.Prepared());
+        }
+        EXPECT_EQ(engine.statistics().prepares, prepares);
     }
 }
 
