@@ -1,6 +1,7 @@
 #include "lookup/LookupDialog.h"
 
 #include "forms/C_Global_Form5.h"
+#include "lookup/GridColumns.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
 
@@ -132,6 +133,7 @@ void LookupDialog::setUpCommonComponents(QAction* searchItem)
 void LookupDialog::setUpGrid(QTableView* grid, QAbstractItemModel* model, bool sortable)
 {
     grid->setModel(model);
+    fitColumnsToContents(grid);
     if (sortable) {
         grid->horizontalHeader()->setSectionsClickable(true);
         grid->horizontalHeader()->setHighlightSections(true);
