@@ -3,6 +3,7 @@
 #include "errors/ErroPictures.h"
 #include "errors/ModalRun.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/C_Global_Form5.h"
 #include "forms/CreateForm.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
@@ -84,9 +85,7 @@ TF_Erro::TF_Erro(QWidget* parent)
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Text, navy);
     Memo1->setPalette(memoPalette);
-    QPalette buttonPalette = SpeedButton1->palette();
-    buttonPalette.setColor(QPalette::ButtonText, navy);
-    SpeedButton1->setPalette(buttonPalette);
+    forms::setCommandTextColor(SpeedButton1, navy);
     QFont buttonFont = SpeedButton1->font();
     buttonFont.setBold(true);
     SpeedButton1->setFont(buttonFont);

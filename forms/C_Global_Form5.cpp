@@ -84,9 +84,20 @@ void styleCommandButton(QWidget* button)
     QFont font(QStringLiteral("MS Sans Serif"), 8);
     font.setBold(true);
     button->setFont(font);
+    setCommandTextColor(button, QColor(0, 0, 128)); // navy
+}
+
+void setCommandTextColor(QWidget* button, const QColor& color)
+{
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::ButtonText, color);
+        palette.setColor(group, QPalette::WindowText, color);
+    }
+    // Disabled: the grey of a disabled command, so the state shows.
+    const QColor grey(150, 150, 150);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, grey);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, grey);
     button->setPalette(palette);
 }
 

@@ -1,6 +1,7 @@
 #include "forms/U_Preview.h"
 
 #include "controls/NumEdit.h"
+#include "forms/C_Global_Form5.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/report/Report.h"
@@ -39,9 +40,7 @@ void styleBarButton(QToolButton* button, const QIcon& icon)
     QFont font = button->font();
     font.setBold(true);
     button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, buttonTextColor());
-    button->setPalette(palette);
+    setCommandTextColor(button, buttonTextColor());
 }
 
 } // namespace
