@@ -88,7 +88,7 @@ std::optional<QDate> TDateEdit::parseDate(const QString& input)
 
 QString TDateEdit::invalidDateMessage(const QString& text)
 {
-    return tr("Data inválida: %1").arg(text);
+    return QCoreApplication::translate("TDateEdit", "Data inválida: %1").arg(text);
 }
 
 // ---- keys --------------------------------------------------------------------

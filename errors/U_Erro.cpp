@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -213,6 +214,15 @@ void installTranslate(TF_Erro& window)
             Application::defaultErrorBox(sender, failure);
         }
     });
+}
+
+void TF_Erro::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_ui)
+        return;
+    m_ui->retranslateUi(this);
+    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
 }
 
 } // namespace velka::errors
