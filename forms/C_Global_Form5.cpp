@@ -81,10 +81,18 @@ void styleCommandButton(QWidget* button)
     }
     button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
     button->setFixedSize(65, 26);
-    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    QFont font = designFont();
     font.setBold(true);
     button->setFont(font);
     setCommandTextColor(button, QColor(0, 0, 128)); // navy
+}
+
+QFont designFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setPointSize(8);
+    return font;
 }
 
 void setCommandTextColor(QWidget* button, const QColor& color)

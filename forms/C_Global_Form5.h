@@ -14,6 +14,7 @@ class TF_Global_Form5;
 }
 
 class QColor;
+class QFont;
 
 namespace velka::forms {
 
@@ -45,6 +46,10 @@ private:
 // The look of a command-bar speed button: flat, caption under the glyph, bold
 // navy; grey while disabled.
 void styleCommandButton(QWidget* button);
+
+// The font the windows are designed in: "MS Sans Serif" 8 pt, or where it is
+// missing Liberation Sans (Arial's metrics), which keeps the designed widths.
+QFont designFont();
 
 // A button's caption in `color` while it is enabled and in grey while it is
 // disabled (a single colour for every state would hide the disabled state).
