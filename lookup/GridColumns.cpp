@@ -90,6 +90,10 @@ void fitColumnsToContents(QTableView* grid)
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // One line of text per row.
+    const int rowHeight = grid->fontMetrics().height() + 8;
+    grid->verticalHeader()->setMinimumSectionSize(rowHeight);
+    grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->setItemDelegate(new ElidedTipDelegate(grid));
     if (QAbstractItemModel* model = grid->model()) {
         QObject::connect(model, &QAbstractItemModel::modelReset, grid, [grid] { fit(grid, false); });

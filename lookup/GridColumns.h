@@ -2,8 +2,9 @@
 // Lookup grids sized to what they show: every shown column as wide as its title
 // and its widest value (of the rows the grid has read, up to Qt's precision of
 // 1000 rows), but no wider than a cap of 60 average characters; the last column
-// takes the room left; texts stay on one line, a text cut short shows in full in
-// its tooltip, and the grid scrolls sideways when the columns are wider than it.
+// takes the room left; texts stay on one line (rows one line high), a text cut
+// short shows in full in its tooltip, and the grid scrolls sideways when the
+// columns are wider than it.
 // The columns are fitted again each time the grid's model is reset (a query
 // opened again) and widened when rows read later need it.
 #include <QString>

@@ -67,6 +67,9 @@ sleep 0.5
 xdotool windowactivate --sync "\$win" 2>/dev/null || true
 xdotool key alt+v
 shot preview-$suffix 6
+# Page 2, where the first supplier goes on under its repeated bar and headings.
+xdotool type --delay 60 "2"; xdotool key Return
+shot preview-page2-$suffix 2
 xdotool key Escape
 sleep 0.5
 kill \$host 2>/dev/null
