@@ -294,10 +294,12 @@ void BodyWalker::addText(BandInstance& inst, const TextElement& e, const QRectF&
         return;
     int font = fontOf(e);
     const QString shown = m_continued ? text + e.continuedSuffix() : text;
-    // A text wider than its box gets a smaller size, never its neighbour's room.
+    // A value wider than its box gets a smaller size, never its neighbour's room;
+    // a label keeps the size its layout gives it.
     const FontSpec& spec = m_ctx.fonts.spec(font);
-    const FittedText fitted
-        = fitText(shown, m_ctx.fonts.face(font), spec.size, box.width(), std::max(kFloorPt, spec.size * kFloorRatio));
+    const FittedText fitted = e.kind() == ElementKind::Label
+        ? FittedText{shown, spec.size}
+        : fitText(shown, m_ctx.fonts.face(font), spec.size, box.width(), std::max(kFloorPt, spec.size * kFloorRatio));
     if (fitted.sizePt != spec.size) {
         FontSpec smaller = spec;
         smaller.size = fitted.sizePt;
