@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -66,7 +67,8 @@ struct WorkbookHandle {
 
 // Errors name path, the target; the library writes outputPath.
 void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, lxw_format* dateFormat,
-                lxw_format* dateTimeFormat, const QString& outputPath, const QString& path)
+                lxw_format* dateTimeFormat, const std::vector<lxw_format*>& decimalFormats, const QString& outputPath,
+                const QString& path)
 {
     const std::vector<double>& widths = sheet.columnWidths();
     for (size_t c = 0; c < widths.size(); ++c) {
@@ -85,7 +87,9 @@ void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, lxw_f
             case Cell::Kind::Empty:
                 break;
             case Cell::Kind::Number:
-                check(worksheet_write_number(ws, row, col, cell.number, nullptr), path);
+                check(worksheet_write_number(ws, row, col, cell.number,
+                                             cell.decimals < 0 ? nullptr : decimalFormats[static_cast<size_t>(cell.decimals)]),
+                      path);
                 break;
             case Cell::Kind::Date:
                 check(worksheet_write_number(ws, row, col, cell.number, dateFormat), path);
@@ -120,13 +124,22 @@ void writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const 
         failWrite(path, QStringLiteral("Out of memory."));
     format_set_num_format(dateFormat, "dd/mm/yyyy");
     format_set_num_format(dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
+    std::vector<lxw_format*> decimalFormats; // "#,##0", "#,##0.0", "#,##0.00", ...
+    for (int d = 0; d <= kMaxDecimals; ++d) {
+        lxw_format* format = workbook_add_format(handle.workbook);
+        if (!format)
+            failWrite(path, QStringLiteral("Out of memory."));
+        const QByteArray pattern = d == 0 ? QByteArray("#,##0") : "#,##0." + QByteArray(d, '0');
+        format_set_num_format(format, pattern.constData());
+        decimalFormats.push_back(format);
+    }
 
     for (size_t i = 0; i < sheets.size(); ++i) {
         const Worksheet& sheet = *sheets[i];
         lxw_worksheet* ws = workbook_add_worksheet(handle.workbook, sheet.name().toUtf8().constData());
         if (!ws)
             failWrite(path, QStringLiteral("Invalid worksheet name \"%1\".").arg(sheet.name()));
-        writeSheet(ws, sheet, static_cast<int>(i), dateFormat, dateTimeFormat, outputPath, path);
+        writeSheet(ws, sheet, static_cast<int>(i), dateFormat, dateTimeFormat, decimalFormats, outputPath, path);
     }
     check(handle.close(), path);
 }
@@ -174,11 +187,12 @@ Cell& Worksheet::at(int column, int row)
     return cells[static_cast<size_t>(column)];
 }
 
-void Worksheet::setNumber(int column, int row, double value)
+void Worksheet::setNumber(int column, int row, double value, int decimals)
 {
     Cell& cell = at(column, row);
     cell.kind = Cell::Kind::Number;
     cell.number = value;
+    cell.decimals = decimals < 0 ? -1 : std::min(decimals, kMaxDecimals);
     cell.text.clear();
 }
 
@@ -192,6 +206,7 @@ void Worksheet::setDateTime(int column, int row, TDateTime value)
     Cell& cell = at(column, row);
     cell.kind = value == std::floor(value) ? Cell::Kind::Date : Cell::Kind::DateTime;
     cell.number = spreadsheetSerial(value);
+    cell.decimals = -1;
     cell.text.clear();
 }
 
@@ -200,6 +215,7 @@ void Worksheet::setText(int column, int row, const QString& value)
     Cell& cell = at(column, row);
     cell.kind = value.isEmpty() ? Cell::Kind::Empty : Cell::Kind::Text;
     cell.number = 0;
+    cell.decimals = -1;
     cell.text = value;
 }
 

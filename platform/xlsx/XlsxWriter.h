@@ -22,10 +22,14 @@ namespace velka::xlsx {
 // Column width of a column nobody widened, in characters (the file format's default).
 inline constexpr double kDefaultColumnWidth = 8.43;
 
+// The most decimals a number cell can be shown with.
+inline constexpr int kMaxDecimals = 6;
+
 struct Cell {
     enum class Kind : unsigned char { Empty, Number, Text, Date, DateTime };
     Kind kind = Kind::Empty;
     double number = 0; // numbers, and dates as spreadsheet serial day numbers
+    int decimals = -1; // a number shown with this many decimals (0 to kMaxDecimals); -1: as it is
     QString text;
 };
 
@@ -44,7 +48,9 @@ public:
     // Drops every cell and column width.
     void clear();
 
-    void setNumber(int column, int row, double value);
+    // decimals: shown with that many decimals and thousands separators ("#,##0.00"),
+    // clamped to kMaxDecimals; -1 in the general format. The value is kept as given.
+    void setNumber(int column, int row, double value, int decimals = -1);
     void setInteger(int column, int row, qint64 value);
     // Shown as a date ("dd/mm/yyyy"), with the time when it has one.
     void setDateTime(int column, int row, TDateTime value);

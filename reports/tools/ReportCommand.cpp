@@ -1,16 +1,18 @@
 #include "reports/tools/ReportCommand.h"
 
+#include "datamodule/DatabaseName.h"
 #include "erp/ErpDriver.h"
-#include "host/HostSession.h"
+#include "erp/ClientSession.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/report/Report.h"
 #include "platform/xlsx/QueryExport.h"
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Funcoes.h"
 #include "reports/AccountCheck.h"
 #include "reports/AdvanceReportModule.h"
+#include "reports/ReportStatements.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,17 +54,38 @@ QString isoDate(const QDate& date)
 
 // --- rows as data ---
 
+// A number of a row as every data output writes it: amounts rounded to cents,
+// percentages to their fixed decimals (velka::dataNumber); nullopt for a NULL or
+// a value that is no number.
+std::optional<DataNumber> numberOf(const db::TField& field, const QVariant& value)
+{
+    if (field.IsNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const NumberKind kind = columnNumberKind(field.FieldName());
+    if (kind == NumberKind::Plain && value.typeId() != QMetaType::Double)
+        return DataNumber{value.toDouble(), -1, QString::number(value.toLongLong())};
+    return dataNumber(value.toDouble(), kind);
+}
+
 QJsonValue jsonValue(const db::TField& field)
 {
     if (field.IsNull())
         return QJsonValue::Null;
     const QVariant value = field.AsVariant();
+    if (const auto number = numberOf(field, value)) {
+        if (number->decimals < 0 && value.typeId() != QMetaType::Double)
+            return value.toLongLong();
+        return number->value;
+    }
     switch (value.typeId()) {
-    case QMetaType::Double:
-        return value.toDouble();
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return value.toLongLong();
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
@@ -78,11 +101,11 @@ QJsonValue jsonValue(const db::TField& field)
 
 QString csvText(const db::TField& field)
 {
+    if (const auto number = numberOf(field, field.AsVariant()))
+        return number->text;
     const QJsonValue value = jsonValue(field);
     if (value.isNull())
         return QString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 15);
     return value.toString();
 }
 
@@ -222,12 +245,12 @@ ReportFilters filtersFrom(const CommandOptions& options, db::TQuery& companies)
 void run(const CommandOptions& options, QTextStream& out)
 {
     erp::registerErpDriver();
-    host::HostSession session(options.databaseDir, QString());
+    erp::ClientSession session(options.databaseDir, QString());
     session.setCompany(session.defaultCompany());
     {
         // Every query of the report reaches the session through this name.
         db::TDatabase database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setDatabaseName(velka::kDataBaseName);
         database.setHandle(session.handle());
 
         AdvanceReportModule module;
@@ -257,7 +280,7 @@ void run(const CommandOptions& options, QTextStream& out)
             break;
         case OutputKind::Xlsx:
             query.Open();
-            xlsx::writeQueryToXlsx(query, options.outputFile);
+            xlsx::writeQueryToXlsx(query, options.outputFile, columnNumberKind);
             break;
         }
         module.Q_SubRelatorio.Close();

@@ -1,4 +1,4 @@
-#include "plugin/DeploymentSettings.h"
+#include "datamodule/DeploymentSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
