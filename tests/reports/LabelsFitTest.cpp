@@ -4,6 +4,7 @@
 // is clipped by its own box or by the window's edge.
 #include "tests/reports/ReportTesting.h"
 
+#include "datamodule/U_Datamodule_Library.h"
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/CreateForm.h"
@@ -15,7 +16,6 @@
 #include "lookup/C_PesquisaGlobal5Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LanguageDispatcher.h"
-#include "plugin/U_Datamodule_Library.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 
 #include <QAbstractButton>
