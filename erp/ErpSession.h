@@ -25,6 +25,7 @@
 #include <memory>
 #include <unordered_map>
 
+class QCollator;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -38,6 +39,9 @@ struct SessionState {
     QString enabledRole;                  // empty: none enabled
     QVariant company;                     // the current company; null until set
     bool nlsParametersSet = false;
+    // The dictionary order the language settings set (Brazilian Portuguese);
+    // null until they are set.
+    std::shared_ptr<const QCollator> linguisticSort;
     // Prepared statements of the package routines, by their (static) text.
     std::unordered_map<const char*, sql::StatementPtr> statements;
 
@@ -70,6 +74,7 @@ public:
     QString user() const override { return m_state->user; }
     std::optional<db::RoutineInfo> findRoutine(const QString& qualifiedName) const override;
     void setRole(const QString& role, const QString& password) override;
+    const QCollator* linguisticSort() const override { return m_state->linguisticSort.get(); }
 
     bool roleEnabled() const { return m_state->roleEnabled(); }
     QVariant currentCompany() const { return m_state->company; }

@@ -20,6 +20,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QCollator>
+#include <QLocale>
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -274,13 +277,18 @@ void getEmpresa(sqlite3_context* ctx, int, sqlite3_value**)
     });
 }
 
-// VELKA.SET_NLS_PARAMETERS: marks the connection's language settings as set. The
-// embedded database always works with one fixed date and number format, so
-// there is nothing else to change.
+// VELKA.SET_NLS_PARAMETERS: sets the connection's language settings. The
+// embedded database always works with one fixed date and number format; what
+// changes is the order of text: from now on the adapter's ORDER BY keys and
+// text comparisons follow Brazilian Portuguese dictionary order, as the ERP's
+// linguistic sort (NLS_SORT, NLS_COMP LINGUISTIC) orders them, in place of
+// byte order.
 void setNlsParameters(sqlite3_context* ctx, int, sqlite3_value**)
 {
     guarded(ctx, [&](SessionState& s) {
         s.nlsParametersSet = true;
+        if (!s.linguisticSort)
+            s.linguisticSort = std::make_shared<const QCollator>(QLocale(QLocale::Portuguese, QLocale::Brazil));
         sqlite3_result_null(ctx);
     });
 }

@@ -4,6 +4,7 @@
 #include "errors/ErroPictures.h"
 #include "errors/ModalRun.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "forms/C_Global_Form5.h"
 #include "forms/CreateForm.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,9 +87,7 @@ TF_Erro::TF_Erro(QWidget* parent)
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Text, navy);
     Memo1->setPalette(memoPalette);
-    QPalette buttonPalette = SpeedButton1->palette();
-    buttonPalette.setColor(QPalette::ButtonText, navy);
-    SpeedButton1->setPalette(buttonPalette);
+    forms::setCommandTextColor(SpeedButton1, navy);
     QFont buttonFont = SpeedButton1->font();
     buttonFont.setBold(true);
     SpeedButton1->setFont(buttonFont);
@@ -215,6 +215,15 @@ void installTranslate(TF_Erro& window)
             Application::defaultErrorBox(sender, failure);
         }
     });
+}
+
+void TF_Erro::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_ui)
+        return;
+    m_ui->retranslateUi(this);
+    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
 }
 
 } // namespace velka::errors

@@ -57,6 +57,8 @@ public:
 protected:
     // Esc does not close this window; OK, "Fechar" and Enter do.
     void keyPressEvent(QKeyEvent* event) override;
+    // The window lives from load to exit: its captions follow a language change.
+    void changeEvent(QEvent* event) override;
 
 private:
     void translateNormal(const QString& message);

@@ -81,12 +81,31 @@ void styleCommandButton(QWidget* button)
     }
     button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
     button->setFixedSize(65, 26);
-    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    QFont font = designFont();
     font.setBold(true);
     button->setFont(font);
+    setCommandTextColor(button, QColor(0, 0, 128)); // navy
+}
+
+QFont designFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setPointSize(8);
+    return font;
+}
+
+void setCommandTextColor(QWidget* button, const QColor& color)
+{
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128)); // navy
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::ButtonText, color);
+        palette.setColor(group, QPalette::WindowText, color);
+    }
+    // Disabled: the grey of a disabled command, so the state shows.
+    const QColor grey(150, 150, 150);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, grey);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, grey);
     button->setPalette(palette);
 }
 

@@ -13,6 +13,9 @@ namespace Ui {
 class TF_Global_Form5;
 }
 
+class QColor;
+class QFont;
+
 namespace velka::forms {
 
 class TF_Global_Form5 : public QDialog {
@@ -40,7 +43,16 @@ private:
     std::unique_ptr<Ui::TF_Global_Form5> m_ui;
 };
 
-// The look of a command-bar speed button: flat, caption under the glyph, bold navy.
+// The look of a command-bar speed button: flat, caption under the glyph, bold
+// navy; grey while disabled.
 void styleCommandButton(QWidget* button);
+
+// The font the windows are designed in: "MS Sans Serif" 8 pt, or where it is
+// missing Liberation Sans (Arial's metrics), which keeps the designed widths.
+QFont designFont();
+
+// A button's caption in `color` while it is enabled and in grey while it is
+// disabled (a single colour for every state would hide the disabled state).
+void setCommandTextColor(QWidget* button, const QColor& color);
 
 } // namespace velka::forms

@@ -1,6 +1,7 @@
 #include "forms/U_Preview.h"
 
 #include "controls/NumEdit.h"
+#include "forms/C_Global_Form5.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/report/Report.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,9 +41,7 @@ void styleBarButton(QToolButton* button, const QIcon& icon)
     QFont font = button->font();
     font.setBold(true);
     button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, buttonTextColor());
-    button->setPalette(palette);
+    setCommandTextColor(button, buttonTextColor());
 }
 
 } // namespace
@@ -297,11 +297,13 @@ void TF_Preview::AdrockComboBox1Change(QObject*)
 {
     using Zoom = report::ReportViewer::ZoomSetting;
     const QString text = AdrockComboBox1->currentText();
-    if (text == QStringLiteral("Largura da Página"))
+    // The items show in the session's language.
+    const auto item = [](const char* source) { return QCoreApplication::translate("TF_Preview", source); };
+    if (text == item("Largura da Página"))
         ppViewer1->setZoomSetting(Zoom::PageWidth);
-    else if (text == QStringLiteral("Página Inteira"))
+    else if (text == item("Página Inteira"))
         ppViewer1->setZoomSetting(Zoom::WholePage);
-    else if (text == QStringLiteral("Tamanho Normal") || text == QStringLiteral("100%"))
+    else if (text == item("Tamanho Normal") || text == QStringLiteral("100%"))
         ppViewer1->setZoomPercentage(100);
     else if (text == QStringLiteral("10%"))
         ppViewer1->setZoomPercentage(10);
@@ -379,7 +381,7 @@ void TF_Preview::SpeedButton2Click(QObject* sender)
 void TF_Preview::E_LocalizarReturn(QObject*)
 {
     if (!ppViewer1->findNext(E_Localizar->text()))
-        L_Status->setText(QStringLiteral("Texto não encontrado: %1").arg(E_Localizar->text()));
+        L_Status->setText(QCoreApplication::translate("TF_Preview", "Texto não encontrado: %1").arg(E_Localizar->text()));
 }
 
 } // namespace velka::forms

@@ -64,6 +64,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velka-host"));
+    // The name the user knows the program by: message boxes carry it.
+    QApplication::setApplicationDisplayName(QStringLiteral("Velka ERP"));
     QTextStream out(stdout);
     QTextStream err(stderr);
 

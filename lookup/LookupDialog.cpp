@@ -2,6 +2,7 @@
 
 #include "datamodule/DatabaseName.h"
 #include "forms/C_Global_Form5.h"
+#include "lookup/GridColumns.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
 
@@ -133,6 +134,7 @@ void LookupDialog::setUpCommonComponents(QAction* searchItem)
 void LookupDialog::setUpGrid(QTableView* grid, QAbstractItemModel* model, bool sortable)
 {
     grid->setModel(model);
+    fitColumnsToContents(grid);
     if (sortable) {
         grid->horizontalHeader()->setSectionsClickable(true);
         grid->horizontalHeader()->setHighlightSections(true);

@@ -95,8 +95,9 @@ protected:
     // PopupMenu2 (`searchItem`), and connects OK and Cancel. The window
     // attaches the menus to its controls.
     void setUpCommonComponents(QAction* searchItem);
-    // Shows `grid` over `model`, sortable by its column titles when `sortable`,
-    // and links its current row to Query's cursor.
+    // Shows `grid` over `model`, columns sized to their contents (GridColumns.h),
+    // sortable by its column titles when `sortable`, and links its current row to
+    // Query's cursor.
     void setUpGrid(QTableView* grid, QAbstractItemModel* model, bool sortable);
     // Shows or hides the search area and its commands.
     void showSearchArea(QWidget* searchButton, bool shown);

@@ -9,6 +9,7 @@
 #include <QCursor> // Cursor.h needs the full QCursor type
 #include "platform/ui/Cursor.h"
 
+#include <QCoreApplication>
 #include <QTableView>
 
 #include <vector>
@@ -93,7 +94,8 @@ void OrdenarPorColuna(QTableView& grid, int column)
         query->Close();
         query->Open();
     } catch (...) {
-        ui::MessageBoxes::show({QString(), QStringLiteral("Erro no filtro!"), ui::MsgIcon::Error, ui::MsgButtons::Ok});
+        ui::MessageBoxes::show({QString(), QCoreApplication::translate("TF_PesquisaGlobal", "Erro no filtro!"),
+                                ui::MsgIcon::Error, ui::MsgButtons::Ok});
         query->setSql(previous);
         restoreParams(*query, params);
         query->Close();

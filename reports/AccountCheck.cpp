@@ -3,6 +3,8 @@
 #include "datamodule/DatabaseName.h"
 #include "platform/db/TQuery.h"
 
+#include <QCoreApplication>
+
 namespace velka::reports {
 
 AccountCheck checkAccount(double codigoEmpenho)
@@ -19,15 +21,16 @@ AccountCheck checkAccount(double codigoEmpenho)
     query.Open();
 
     if (query.Eof()) {
-        check.message = QStringLiteral("Empenho inexistente!!");
+        check.message = QCoreApplication::translate("TF_RelAcompanhamentoAdiantFornec", "Empenho inexistente!!");
         return check;
     }
     check.descricao = query.FieldByName(QStringLiteral("descricao")).AsString();
     // A NULL flag reads as 0, as the flags' integer value does.
     if (query.FieldByName(QStringLiteral("ativo")).AsInteger() == 0)
-        check.message = QStringLiteral("Empenho Desativado!!");
+        check.message = QCoreApplication::translate("TF_RelAcompanhamentoAdiantFornec", "Empenho Desativado!!");
     else if (query.FieldByName(QStringLiteral("tipo_empenho_financeiro")).AsInteger() == 0)
-        check.message = QStringLiteral("Empenho não ativado para Financeiro!!");
+        check.message
+            = QCoreApplication::translate("TF_RelAcompanhamentoAdiantFornec", "Empenho não ativado para Financeiro!!");
     return check;
 }
 

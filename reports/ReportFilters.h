@@ -3,6 +3,7 @@
 // controls hold them, and the checks the window makes on them before a run.
 #include "reports/ReportOrdering.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QString>
 
@@ -32,7 +33,7 @@ struct ReportFilters {
 inline QString periodMessage(const ReportFilters& filters)
 {
     if (filters.dataFinal < filters.dataInicial)
-        return QStringLiteral("A data inicial não pode ser maior que a final!");
+        return QCoreApplication::translate("TF_RelAcompanhamentoAdiantFornec", "A data inicial não pode ser maior que a final!");
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 
 #include "controls/NumEdit.h"
+#include "forms/C_Global_Form5.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
@@ -25,6 +26,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace velka::reports {
 
 TF_RelAcompanhamentoAdiantFornec* F_RelAcompanhamentoAdiantFornec = nullptr;
@@ -47,6 +50,8 @@ TF_RelAcompanhamentoAdiantFornec::TF_RelAcompanhamentoAdiantFornec(QWidget* pare
     : TF_Print_Form5(parent)
     , m_ui(std::make_unique<Ui::TF_RelAcompanhamentoAdiantFornec>())
 {
+    // The designed pixel positions assume the design font.
+    setFont(forms::designFont());
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("F_RelAcompanhamentoAdiantFornec"));
 
@@ -91,7 +96,9 @@ TF_RelAcompanhamentoAdiantFornec::TF_RelAcompanhamentoAdiantFornec(QWidget* pare
         control->setParent(area);
         control->move(at);
         control->show();
+        m_designPlaces.emplace_back(control, control->geometry());
     }
+    fitLabelColumn();
     // Tab order of the focusable controls (the search buttons take no focus).
     const QList<QWidget*> tabOrder{DBLookupComboBox1, cxDateEdit1, cxDateEdit2, NumEdit1, NumEdit2,
                                    cxDateEdit3, CheckBoxFiltraRede, cxCheckBox1, cxCheckBox2, cxRadioButton1,
@@ -311,7 +318,36 @@ void TF_RelAcompanhamentoAdiantFornec::showAll(QLabel* label)
 void TF_RelAcompanhamentoAdiantFornec::showName(QLabel* label, const QString& name)
 {
     (label == Label3 ? m_supplierAll : m_accountAll) = false;
-    label->setText(name);
+    // A name longer than the label ends in "…" and shows whole in the tooltip.
+    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == name ? QString() : name);
+}
+
+void TF_RelAcompanhamentoAdiantFornec::fitLabelColumn()
+{
+    // The field labels end 4 pixels before their controls and keep clear of the
+    // window's left edge; a caption that needs more room (a translation) widens
+    // the label column and the window, and moves the controls to the right.
+    constexpr int kLabelColumn = 89;
+    constexpr int kEdgeMargin = 4;
+    const QList<QLabel*> fieldLabels{Label1, Label4, Label2, Label6, Label8};
+    int needed = 0;
+    for (QLabel* label : fieldLabels)
+        needed = std::max(needed, label->fontMetrics().horizontalAdvance(label->text()) + kEdgeMargin);
+    const int shift = std::max(0, needed - kLabelColumn);
+    for (const auto& [control, place] : m_designPlaces) {
+        if (fieldLabels.contains(static_cast<QLabel*>(control)))
+            control->setGeometry(place.adjusted(0, 0, shift, 0));
+        else
+            control->setGeometry(place.translated(shift, 0));
+    }
+    if (shift == m_labelShift)
+        return;
+    m_labelShift = shift;
+    const int barHeight = Panel_ToolBar->maximumHeight();
+    clientArea()->setFixedSize(kClientWidth + shift, kClientHeight - barHeight);
+    adjustSize();
 }
 
 void TF_RelAcompanhamentoAdiantFornec::changeEvent(QEvent* event)
@@ -329,6 +365,7 @@ void TF_RelAcompanhamentoAdiantFornec::retranslate()
     m_ui->retranslateUi(this);
     Label3->setText(m_supplierAll ? allCaption() : supplier);
     Label7->setText(m_accountAll ? allCaption() : account);
+    fitLabelColumn();
 }
 
 } // namespace velka::reports

@@ -12,7 +12,11 @@
 #include "forms/C_Print_Form5.h"
 #include "reports/AdvanceReportModule.h"
 
+#include <QRect>
+
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -97,6 +101,8 @@ private:
     void showAll(QLabel* label);
     void showName(QLabel* label, const QString& name);
     void retranslate();
+    // Makes the label column wide enough for the field labels' captions.
+    void fitLabelColumn();
 
     std::unique_ptr<Ui::TF_RelAcompanhamentoAdiantFornec> m_ui;
     bool m_supplierAll = true;
@@ -104,6 +110,10 @@ private:
     // The account code the field's exit handling checked last, and whether it passed.
     double m_checkedAccount = 0;
     bool m_accountOk = true;
+    // Where the description places each control in the client area, and how far
+    // a wider label column moved them.
+    std::vector<std::pair<QWidget*, QRect>> m_designPlaces;
+    int m_labelShift = 0;
 };
 
 // The window the report entry point created last; written, never read.

@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EmbeddedDriver.h"
 #include "platform/db/Fields.h"
+#include "platform/db/LinguisticSort.h"
 #include "platform/db/OracleAdapter.h"
 #include "platform/db/OracleFunctions.h"
 #include "platform/db/Params.h"
@@ -515,6 +516,9 @@ Connection::Connection(const Session& owner, const QString& driverName, const QS
         // Oracle's LIKE tells capitals from small letters.
         sqliteExec(m_sqlite, "PRAGMA case_sensitive_like = ON");
         registerOracleFunctions(m_sqlite);
+        registerLinguisticCollation(m_sqlite, [this]() -> const QCollator* {
+            return m_session ? m_session->linguisticSort() : nullptr;
+        });
         if (embedded)
             m_session = embedded->open(m_sqlite, params);
         sqliteExec(m_sqlite, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QCollator;
 struct sqlite3;
 
 namespace velka::db {
@@ -52,6 +53,11 @@ public:
     // message when the role does not exist or the password is wrong. The password
     // is never logged or kept.
     virtual void setRole(const QString& role, const QString& password) = 0;
+
+    // The dictionary order of text that the session's language settings ask
+    // for, or nullptr for byte order (the settings not set). The dialect
+    // adapter's ORDER BY keys and text comparisons follow it.
+    virtual const QCollator* linguisticSort() const { return nullptr; }
 };
 
 // Connection parameters as name=value lines ("SERVER NAME" is the database folder,

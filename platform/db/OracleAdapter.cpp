@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EmbeddedDriver.h"
 #include "platform/db/Engine.h"
+#include "platform/db/LinguisticSort.h"
 #include "platform/db/SqlLexer.h"
 
 #include <QDate>
@@ -108,6 +109,18 @@ bool isArithmetic(const Node& n)
 {
     return n.isSymbol("+") || n.isSymbol("-") || n.isSymbol("*") || n.isSymbol("/");
 }
+
+bool isComparison(const Node& n)
+{
+    for (const char* op : {"=", "<>", "!=", "^=", "<", "<=", ">", ">="}) {
+        if (n.isSymbol(op))
+            return true;
+    }
+    return false;
+}
+
+// Text compared and sorted in the order of the session's language settings.
+const QString kCollate = QStringLiteral(" COLLATE ") + QLatin1String(kLinguisticCollation);
 
 // Oracle functions whose SQLite namesake differs (or is missing): our own implementations.
 QString oracleFunction(const QString& upperName)
@@ -430,9 +443,18 @@ private:
                 k = emitConcat(nodes, items, k, out);
                 continue;
             }
-            if (it.term)
-                append(out, emitTerm(nodes, it.b, it.e));
-            else
+            if (it.term) {
+                QString term = emitTerm(nodes, it.b, it.e);
+                // A text literal compared with an operand: the comparison follows the
+                // session's language settings (the literal's collation wins in SQLite).
+                const bool comparedLiteral = it.e - it.b == 1 && n.isKind(TokenKind::String)
+                    && n.token->text != QLatin1String("''")
+                    && ((k > 0 && !items[k - 1].term && isComparison(nodes[items[k - 1].b]))
+                        || (k + 1 < items.size() && !items[k + 1].term && isComparison(nodes[items[k + 1].b])));
+                if (comparedLiteral)
+                    term += kCollate;
+                append(out, term);
+            } else
                 append(out, emitOther(nodes, it.b, e));
         }
         return out;
@@ -462,7 +484,8 @@ private:
         return j;
     }
 
-    // ORDER BY keys get Oracle's NULL placement unless they state one.
+    // ORDER BY keys sort text in the order of the session's language settings and
+    // get Oracle's NULL placement unless they state one.
     size_t emitOrderBy(const Nodes& nodes, const std::vector<Item>& items, size_t k, QString& out)
     {
         append(out, QStringLiteral("ORDER BY"));
@@ -485,11 +508,19 @@ private:
                 return;
             const size_t nb = items[keyStart].b;
             const size_t ne = items[keyEnd - 1].e;
-            QString key = emitSeq(nodes, nb, ne);
-            const Node& last = nodes[ne - 1];
             const bool explicitNulls = ne - nb >= 2 && nodes[ne - 2].isWord("NULLS");
+            // The expression ends before NULLS FIRST/LAST and ASC/DESC.
+            size_t exprEnd = explicitNulls ? ne - 2 : ne;
+            bool descending = false;
+            if (exprEnd > nb + 1 && (nodes[exprEnd - 1].isWord("ASC") || nodes[exprEnd - 1].isWord("DESC"))) {
+                descending = nodes[exprEnd - 1].isWord("DESC");
+                --exprEnd;
+            }
+            QString key = emitSeq(nodes, nb, exprEnd) + kCollate;
+            for (size_t i = exprEnd; i < ne; ++i)
+                key += QLatin1Char(' ') + nodes[i].token->text;
             if (!explicitNulls)
-                key += last.isWord("DESC") ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+                key += descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
             if (!firstKey)
                 out += QLatin1Char(',');
             append(out, key);

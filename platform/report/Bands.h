@@ -78,6 +78,10 @@ public:
     void setKeepTogether(bool keep) { m_keepTogether = keep; }
     bool newPage() const { return m_newPage; }
     void setNewPage(bool newPage) { m_newPage = newPage; }
+    // The header prints again at the top of every page on which the group goes
+    // on from the page before (below the page header, outer groups first).
+    bool reprintHeader() const { return m_reprintHeader; }
+    void setReprintHeader(bool reprint) { m_reprintHeader = reprint; }
     // An outline node per group value, titled with the value of outlineField
     // (the break field when empty).
     bool outline() const { return m_outline; }
@@ -104,6 +108,7 @@ private:
     QString m_outlineField;
     bool m_keepTogether = false;
     bool m_newPage = false;
+    bool m_reprintHeader = false;
     bool m_outline = true;
     std::unique_ptr<Band> m_header;
     std::unique_ptr<Band> m_footer;

@@ -69,6 +69,10 @@ public:
     // Zero (as the format shows it) prints as an empty text.
     bool blankWhenZero() const { return m_blankWhenZero; }
     void setBlankWhenZero(bool blank) { m_blankWhenZero = blank; }
+    // Added after the text when its band is a group header printed again on a
+    // page where the group goes on (" (continuação)"); empty: nothing added.
+    const QString& continuedSuffix() const { return m_continuedSuffix; }
+    void setContinuedSuffix(const QString& suffix) { m_continuedSuffix = suffix; }
 
     // The text a value prints as, with the format and blank-when-zero applied.
     QString textFor(const QVariant& value) const;
@@ -86,6 +90,7 @@ private:
     QRgb m_color = qRgb(0, 0, 0);
     DisplayFormat m_format;
     bool m_blankWhenZero = false;
+    QString m_continuedSuffix;
     mutable int m_fontId = -1; // a cache of the font's number, not part of the element's state
 };
 

@@ -541,6 +541,7 @@ private:
         group->setBreakField(a.required(QStringLiteral("break")));
         group->setKeepTogether(a.flag(QStringLiteral("keep-together"), false));
         group->setNewPage(a.flag(QStringLiteral("new-page"), false));
+        group->setReprintHeader(a.flag(QStringLiteral("reprint-header"), false));
         group->setOutline(a.flag(QStringLiteral("outline"), true));
         group->setOutlineField(a.text(QStringLiteral("outline-field"), QString()));
         a.finish();
@@ -584,6 +585,7 @@ private:
                                  {"centre", HAlign::Center}}));
         e.setDisplayFormat(a.text(QStringLiteral("format"), QString()));
         e.setBlankWhenZero(a.flag(QStringLiteral("blank-when-zero"), false));
+        e.setContinuedSuffix(a.text(QStringLiteral("continued-suffix"), QString()));
     }
 
     void readElement(Band& band, ReportBody& body, const Statement& s)

@@ -18,8 +18,11 @@ QRectF ImageItem::target() const
 
 QRectF CheckItem::square() const
 {
-    const double side = std::min(box.width(), box.height()) * 0.8;
-    return QRectF(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side, side);
+    // The square keeps clear of a label that follows the box.
+    constexpr double kGapMm = 2.0;
+    const double room = box.width() > 2 * kGapMm ? box.width() - kGapMm : box.width();
+    const double side = std::max(0.0, std::min(box.height() * 0.8, room));
+    return QRectF(box.left(), box.top() + (box.height() - side) / 2, side, side);
 }
 
 QStringList Page::texts() const

@@ -71,7 +71,9 @@ struct CheckItem {
     bool checked = false;
     QRgb color = qRgb(0, 0, 0);
 
-    // The square drawn for the box: centred, as high as the box allows.
+    // The square drawn for the box: at its left edge, vertically centred, 80 % of
+    // its height, and 2 mm short of its right edge (the gap before a label) when the
+    // box is wider than 4 mm.
     QRectF square() const;
 };
 

@@ -13,6 +13,9 @@ namespace velka::report {
 namespace {
 
 constexpr double kEpsilon = 1e-6;
+// A text shrinks to fit its box down to this share of its size, and never below kFloorPt.
+constexpr double kFloorRatio = 0.6;
+constexpr double kFloorPt = 5.0;
 
 struct Row {
     std::vector<QVariant> values;
@@ -42,7 +45,8 @@ struct Block {
     enum Type { BandBlock, GroupStart, GroupEnd };
     Type type = BandBlock;
     BandInstance band;
-    const Group* group = nullptr;
+    const Group* group = nullptr; // GroupStart, GroupEnd, and the header band of a group
+    bool groupHeader = false;
     QString outlineTitle;
     RowPtr row;
 };
@@ -122,6 +126,9 @@ public:
     bool step(std::deque<Block>& out);
     // Lays a band out; false when the band is hidden.
     bool evaluate(const Band& band, const Row* row, BandInstance& out, bool traverse = false);
+    // Lays a group header out again at the top of a page where its group goes on:
+    // texts with a continuation suffix get it.
+    bool evaluateContinued(const Band& header, const Row* row, BandInstance& out);
 
 private:
     RowPtr snapshot() const;
@@ -144,6 +151,7 @@ private:
     bool m_hadRows = false;
     std::vector<DBCalc*> m_calcs;
     std::vector<Variable*> m_variables;
+    bool m_continued = false;
 };
 
 RowPtr BodyWalker::snapshot() const
@@ -254,7 +262,12 @@ bool BodyWalker::step(std::deque<Block>& out)
             if (group.outline() && group.outlineSlot() >= 0)
                 start.outlineTitle = DisplayFormat().format(row->at(group.outlineSlot()));
             out.push_back(std::move(start));
+            const size_t before = out.size();
             emitBand(out, group.header(), row);
+            if (out.size() > before) {
+                out.back().group = &group;
+                out.back().groupHeader = true;
+            }
         }
         emitBand(out, m_body.detail(), row, true);
         m_previous = row;
@@ -279,14 +292,26 @@ void BodyWalker::addText(BandInstance& inst, const TextElement& e, const QRectF&
 {
     if (text.isEmpty())
         return;
-    const int font = fontOf(e);
+    int font = fontOf(e);
+    const QString shown = m_continued ? text + e.continuedSuffix() : text;
+    // A value wider than its box gets a smaller size, never its neighbour's room;
+    // a label keeps the size its layout gives it.
+    const FontSpec& spec = m_ctx.fonts.spec(font);
+    const FittedText fitted = e.kind() == ElementKind::Label
+        ? FittedText{shown, spec.size}
+        : fitText(shown, m_ctx.fonts.face(font), spec.size, box.width(), std::max(kFloorPt, spec.size * kFloorRatio));
+    if (fitted.sizePt != spec.size) {
+        FontSpec smaller = spec;
+        smaller.size = fitted.sizePt;
+        font = m_ctx.fonts.add(smaller);
+    }
     TextItem item;
     item.box = box;
-    item.text = text;
+    item.text = fitted.text;
     item.font = font;
     item.color = e.color();
     item.align = e.alignment();
-    item.width = m_ctx.fonts.face(font).textWidthMm(text, m_ctx.fonts.spec(font).size);
+    item.width = m_ctx.fonts.face(font).textWidthMm(fitted.text, fitted.sizePt);
     inst.items.emplace_back(std::move(item));
 }
 
@@ -482,6 +507,16 @@ bool BodyWalker::evaluate(const Band& band, const Row* row, BandInstance& inst, 
     return true;
 }
 
+bool BodyWalker::evaluateContinued(const Band& header, const Row* row, BandInstance& out)
+{
+    m_continued = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_continued};
+    return evaluate(header, row, out);
+}
+
 // Resolves fonts and field slots of a body and every nested sub-report.
 void prepareBody(ReportBody& body, FontTable& fonts)
 {
@@ -515,6 +550,8 @@ struct ReportRun::Impl {
     int pages = 0;
     std::vector<OutlineNode> outline;
     RowPtr lastRow = std::make_shared<Row>();
+    // Groups of the main body whose header has printed and whose footer has not, outer first.
+    std::vector<const Group*> openGroups;
 
     bool pull()
     {
@@ -650,6 +687,20 @@ std::unique_ptr<Page> ReportRun::Impl::layoutPage()
             y += inst.height;
         }
     }
+    // Groups that go on from the previous page and ask for it get their header again.
+    if (!openGroups.empty() && ensure(1)) {
+        const Block& next = queue.front();
+        const RowPtr row = next.row ? next.row : lastRow;
+        for (const Group* group : openGroups) {
+            if (!group->reprintHeader() || !group->header() || (next.groupHeader && next.group == group))
+                continue;
+            BandInstance inst;
+            if (main.evaluateContinued(*group->header(), row.get(), inst)) {
+                place(*page, inst, y, deferred);
+                y += inst.height;
+            }
+        }
+    }
     const double bodyTop = y;
     const double footerHeight = body.pageFooter() && body.pageFooter()->isVisible() ? body.pageFooter()->height() : 0.0;
     const double bottomLimit = page->size.height() - settings.margins.bottom() - footerHeight;
@@ -659,6 +710,7 @@ std::unique_ptr<Page> ReportRun::Impl::layoutPage()
         Block& b = queue.front();
         const double room = bottomLimit - y;
         if (b.type == Block::GroupEnd) {
+            openGroups.erase(std::remove(openGroups.begin(), openGroups.end(), b.group), openGroups.end());
             queue.pop_front();
             continue;
         }
@@ -678,6 +730,9 @@ std::unique_ptr<Page> ReportRun::Impl::layoutPage()
             continue;
         }
         const double height = b.band.height;
+        if (b.groupHeader && b.group->body() == &report.body()
+            && std::find(openGroups.begin(), openGroups.end(), b.group) == openGroups.end())
+            openGroups.push_back(b.group);
         if (height <= room + kEpsilon) {
             place(*page, b.band, y, deferred);
             y += height;

@@ -2,6 +2,9 @@
 
 #include "platform/report/FontFace.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace velka::report {
 
 namespace {
@@ -75,6 +78,31 @@ QStringList wrapText(const QString& text, const FontFace& face, double sizePt, d
     if (lines.size() > 1 && normalised.endsWith(QLatin1Char('\n')) && lines.back().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+} // namespace velka::report
+
+namespace velka::report {
+
+FittedText fitText(const QString& text, const FontFace& face, double sizePt, double widthMm, double floorPt)
+{
+    constexpr double kTolerance = 0.01; // mm
+    if (widthMm <= 0 || text.isEmpty() || face.textWidthMm(text, sizePt) <= widthMm + kTolerance)
+        return {text, sizePt};
+    const double floor = std::min(floorPt, sizePt);
+    // Width grows in proportion to the size: the exact fit, rounded down to a quarter point.
+    const double exact = sizePt * widthMm / face.textWidthMm(text, sizePt);
+    double size = std::floor(exact * 4) / 4;
+    if (size >= floor) {
+        while (size > floor && face.textWidthMm(text, size) > widthMm + kTolerance)
+            size -= 0.25;
+        return {text, size};
+    }
+    const QString ellipsis = face.glyph(U'\u2026') ? QStringLiteral("\u2026") : QStringLiteral("...");
+    QString cut = text;
+    while (!cut.isEmpty() && face.textWidthMm(cut + ellipsis, floor) > widthMm + kTolerance)
+        cut.chop(1);
+    return {cut + ellipsis, floor};
 }
 
 } // namespace velka::report

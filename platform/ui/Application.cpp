@@ -35,6 +35,8 @@ void Application::ensureQtApplication()
     };
     auto* arguments = new Arguments;                      // lives for the process
     new QApplication(arguments->argc, arguments->argv);  // lives for the process
+    // The host is not a Qt program: the name its user knows goes on the message boxes.
+    QApplication::setApplicationDisplayName(QStringLiteral("Velka ERP"));
 }
 
 QWidget* Application::mainWindow()

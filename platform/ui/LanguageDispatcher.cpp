@@ -1,6 +1,7 @@
 #include "platform/ui/LanguageDispatcher.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace velka::ui {
@@ -8,16 +9,18 @@ namespace velka::ui {
 LanguageDispatcher::LanguageDispatcher(QObject* parent)
     : QObject(parent)
     , m_languages{
-          {QStringLiteral("Portuguese"), QString()},
-          {QStringLiteral("Spanish"), QStringLiteral(":/i18n/velka_es.qm")},
-          {QStringLiteral("English"), QStringLiteral(":/i18n/velka_en.qm")},
+          {QStringLiteral("Portuguese"), QString(), QLocale(QLocale::Portuguese, QLocale::Brazil)},
+          {QStringLiteral("Spanish"), QStringLiteral(":/i18n/velka_es.qm"), QLocale(QLocale::Spanish, QLocale::Spain)},
+          {QStringLiteral("English"), QStringLiteral(":/i18n/velka_en.qm"),
+           QLocale(QLocale::English, QLocale::UnitedStates)},
       }
+    , m_qtTranslationsPath(QLibraryInfo::path(QLibraryInfo::TranslationsPath))
 {
 }
 
 LanguageDispatcher::~LanguageDispatcher()
 {
-    removeTranslator();
+    removeTranslators();
 }
 
 QStringList LanguageDispatcher::langNames() const
@@ -42,12 +45,27 @@ void LanguageDispatcher::setLanguages(QList<LanguageInfo> languages)
 
 void LanguageDispatcher::setActiveLanguage(int language)
 {
-    removeTranslator();
+    removeTranslators();
     m_activeLanguage = language;
 
     QString file;
-    if (language >= 1 && language <= numOfLanguages())
+    QLocale locale = m_languages.isEmpty() ? QLocale::c() : m_languages.front().locale;
+    if (language >= 1 && language <= numOfLanguages()) {
         file = m_languages.at(language - 1).translationFile;
+        locale = m_languages.at(language - 1).locale;
+    }
+    // The locale first: the windows that retranslate on the change read it.
+    QLocale::setDefault(locale);
+
+    // Qt's own texts (standard buttons, dialogs) in the same language; without
+    // its file Qt keeps its English texts.
+    if (QCoreApplication::instance() && locale.language() != QLocale::C) {
+        auto qtTranslator = std::make_unique<QTranslator>();
+        if (qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), m_qtTranslationsPath)) {
+            QCoreApplication::installTranslator(qtTranslator.get());
+            m_qtTranslator = std::move(qtTranslator);
+        }
+    }
 
     // A missing translation file leaves the source texts: the interface stays usable.
     if (!file.isEmpty() && QCoreApplication::instance()) {
@@ -60,13 +78,15 @@ void LanguageDispatcher::setActiveLanguage(int language)
     emit activeLanguageChanged(language);
 }
 
-void LanguageDispatcher::removeTranslator()
+void LanguageDispatcher::removeTranslators()
 {
-    if (!m_translator)
-        return;
-    if (QCoreApplication::instance())
-        QCoreApplication::removeTranslator(m_translator.get());
-    m_translator.reset();
+    for (std::unique_ptr<QTranslator>* translator : {&m_translator, &m_qtTranslator}) {
+        if (!*translator)
+            continue;
+        if (QCoreApplication::instance())
+            QCoreApplication::removeTranslator(translator->get());
+        translator->reset();
+    }
 }
 
 } // namespace velka::ui

@@ -4,6 +4,14 @@
 // the Qt translator compiled for it, and Qt then sends QEvent::LanguageChange to
 // every widget, which retranslates its texts. Removing the translator (back to
 // Portuguese, or an unknown number) sends the same event.
+//
+// The language also drives what Qt itself shows: the application's default
+// locale becomes the language's (pt_BR, es, en: month and day names of the
+// calendar, dialogs created from then on) and Qt's own translation of the
+// language (qtbase_*.qm from Qt's translations folder: standard buttons, the
+// print dialog, ...) is installed beside ours. A number outside the list keeps
+// the source texts and the first language's locale.
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,6 +29,7 @@ public:
     struct LanguageInfo {
         QString name;
         QString translationFile;
+        QLocale locale = QLocale::c();
     };
 
     explicit LanguageDispatcher(QObject* parent = nullptr);
@@ -41,16 +50,22 @@ public:
 
     // True when a translator of this dispatcher is installed in the application.
     bool translatorInstalled() const { return m_translator != nullptr; }
+    // True when Qt's own translation for the active language is installed.
+    bool qtTranslatorInstalled() const { return m_qtTranslator != nullptr; }
+    // The folder Qt's own translations are read from (Qt's translations path unless set).
+    void setQtTranslationsPath(const QString& path) { m_qtTranslationsPath = path; }
 
 signals:
     void activeLanguageChanged(int language);
 
 private:
-    void removeTranslator();
+    void removeTranslators();
 
     QList<LanguageInfo> m_languages;
     int m_activeLanguage = 1;
+    QString m_qtTranslationsPath;
     std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 } // namespace velka::ui

@@ -31,7 +31,7 @@ MsgResult MessageBoxes::show(const MessageRequest& request)
         return currentResponder()(request);
 
     QMessageBox box(qtIcon(request.icon),
-                    request.caption.isEmpty() ? QApplication::applicationName() : request.caption,
+                    request.caption.isEmpty() ? QApplication::applicationDisplayName() : request.caption,
                     request.text);
     switch (request.buttons) {
     case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;

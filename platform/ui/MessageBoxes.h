@@ -13,7 +13,7 @@ enum class MsgButtons { Ok, YesNo, OkCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
 struct MessageRequest {
-    QString caption; // empty: the application's title
+    QString caption; // empty: the application's name as the user knows it (its display name)
     QString text;
     MsgIcon icon = MsgIcon::Information;
     MsgButtons buttons = MsgButtons::Ok;

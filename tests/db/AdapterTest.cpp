@@ -262,5 +262,5 @@ TEST(AdapterCache, TranslatesEachTextOnce)
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(Engine::instance().statistics().translations - before.translations, 1u);
     ASSERT_EQ(first->statements.size(), 1u);
-    EXPECT_EQ(first->statements[0].sql, QByteArray("SELECT ora_nvl(?, 1) FROM DUAL ORDER BY 1 NULLS LAST"));
+    EXPECT_EQ(first->statements[0].sql, QByteArray("SELECT ora_nvl(?, 1) FROM DUAL ORDER BY 1 COLLATE ora_nls NULLS LAST"));
 }

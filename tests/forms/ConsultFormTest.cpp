@@ -206,3 +206,38 @@ TEST(Localizar, RunsTheEditedControlsExitFirstAndGoesOnWhenItFails)
     EXPECT_TRUE(form.ranAfterBase);
     EXPECT_FALSE(code->hasFocus());
 }
+
+namespace {
+
+// Pixels of the button's caption drawn in navy.
+int navyPixels(QWidget* button)
+{
+    const QImage image = button->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 90 && c.red() < 60 && c.green() < 60)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(CommandButtons, ADisabledCommandLooksDisabled)
+{
+    TF_Consult_Form5 form;
+    showActive(form);
+    QToolButton* localizar = form.B_Localiza;
+    ASSERT_TRUE(localizar->isEnabled());
+    const QImage enabled = localizar->grab().toImage();
+    EXPECT_GT(navyPixels(localizar), 10);
+    localizar->setEnabled(false);
+    EXPECT_NE(localizar->grab().toImage(), enabled);
+    EXPECT_EQ(navyPixels(localizar), 0);
+    const QColor disabled = localizar->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    EXPECT_EQ(disabled.red(), disabled.blue()); // a grey, not the navy
+    localizar->setEnabled(true);
+    EXPECT_GT(navyPixels(localizar), 10);
+}

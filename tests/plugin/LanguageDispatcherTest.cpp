@@ -1,9 +1,14 @@
 // The language dispatcher installs the translator of the chosen language and
 // windows hear about it through QEvent::LanguageChange.
 #include "platform/ui/LanguageDispatcher.h"
+#include "platform/ui/MessageBoxes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -92,6 +97,65 @@ TEST(LanguageDispatcher, DestroyingTheDispatcherRemovesItsTranslator)
         ASSERT_EQ(QCoreApplication::translate("Probe", "Fornecedor"), QStringLiteral("Proveedor"));
     }
     EXPECT_EQ(QCoreApplication::translate("Probe", "Fornecedor"), QStringLiteral("Fornecedor"));
+}
+
+// The texts of the box a question shows, read while it is open, and its title.
+struct ShownBox {
+    QString title;
+    QStringList buttons;
+};
+ShownBox showQuestion()
+{
+    ShownBox shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        shown.title = box->windowTitle();
+        for (QAbstractButton* button : box->buttons())
+            shown.buttons << button->text();
+        shown.buttons.sort();
+        box->reject();
+    });
+    velka::ui::MessageBoxes::show({QString(), QStringLiteral("Deseja visualizar a planilha?"),
+                                   velka::ui::MsgIcon::Question, velka::ui::MsgButtons::YesNo});
+    return shown;
+}
+
+TEST(LanguageDispatcher, QtsOwnTextsAndTheLocaleFollowTheLanguage)
+{
+    const QLocale saved;
+    const QString savedName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Velka ERP"));
+    {
+        LanguageDispatcher dispatcher;
+        const struct {
+            int language;
+            const char* locale;
+            const char* cancel;
+            QStringList yesNo;
+            const char* december;
+        } steps[] = {
+            {2, "es_ES", "Cancelar", {"&No", "&S\u00ed"}, "diciembre"},
+            {1, "pt_BR", "Cancelar", {"&N\u00e3o", "&Sim"}, "dezembro"},
+            {3, "en_US", "Cancel", {"&No", "&Yes"}, "December"},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.language);
+            dispatcher.setActiveLanguage(step.language);
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(QLocale().name(), QString::fromLatin1(step.locale));
+            EXPECT_EQ(QLocale().standaloneMonthName(12), QString::fromUtf8(step.december));
+            EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromLatin1(step.cancel));
+            if (step.language != 3) {
+                EXPECT_TRUE(dispatcher.qtTranslatorInstalled());
+            }
+            const ShownBox box = showQuestion();
+            EXPECT_EQ(box.title, QStringLiteral("Velka ERP"));
+            EXPECT_EQ(box.buttons, step.yesNo);
+        }
+    }
+    QLocale::setDefault(saved);
+    QGuiApplication::setApplicationDisplayName(savedName);
 }
 
 } // namespace

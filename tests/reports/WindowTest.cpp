@@ -157,6 +157,19 @@ TEST_F(ReportWindow, TabOrderFollowsTheDescription)
     w.cxDateEdit2->setFocus();
     QTest::keyClick(w.cxDateEdit2, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w.NumEdit1);
+
+    // Each date is one stop for Tab and Shift+Tab, not one per day, month and year.
+    w.DBLookupComboBox1->setFocus();
+    const QList<QWidget*> forward{w.cxDateEdit1, w.cxDateEdit2, w.NumEdit1, w.NumEdit2, w.cxDateEdit3,
+                                  w.CheckBoxFiltraRede};
+    for (QWidget* expected : forward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
+    for (QWidget* expected : QList<QWidget*>{w.cxDateEdit3, w.NumEdit2}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
 }
 
 TEST_F(ReportWindow, CompanyNotInTheListLeavesTheComboEmptyOnAllCompanies)
