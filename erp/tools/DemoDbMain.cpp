@@ -1,7 +1,12 @@
-// velka-demo-db --out DIR [--advances N] [--seed S] [--date YYYY-MM-DD]
+// velka-demo-db --out DIR [--advances N] [--seed S] [--date YYYY-MM-DD] [--server ADDRESS]
+// With --server, the same rows are then loaded into a new database on a PostgreSQL
+// server (ADDRESS: a libpq address naming the database to create, of a role allowed
+// to create it; its password from the libpq password file), and the settings file
+// points at that database (server=...).
 // Writes a demo ERP database folder and its settings file (velka.ini, readable
 // only by its owner). Prints a summary; never prints a password.
 #include "erp/DemoGenerator.h"
+#include "erp/ServerDatabase.h"
 #include "erp/Settings.h"
 #include "platform/core/Exceptions.h"
 
@@ -29,7 +34,10 @@ int main(int argc, char** argv)
     const QCommandLineOption date(QStringLiteral("date"),
                                   QStringLiteral("Reference date of the data, YYYY-MM-DD (default today)."),
                                   QStringLiteral("DATE"));
-    parser.addOptions({out, advances, seed, date});
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Also load the data into a new database on a PostgreSQL server."),
+                                    QStringLiteral("ADDRESS"));
+    parser.addOptions({out, advances, seed, date, server});
     parser.process(app);
 
     auto fail = [](const QString& message) {
@@ -62,6 +70,13 @@ int main(int argc, char** argv)
         std::printf("  companies %d, suppliers %d, accounts %d, advances %d, payable titles %d, documents %d\n",
                     summary.companies, summary.suppliers, summary.accounts, summary.advances, summary.payableTitles,
                     summary.documents);
+        if (parser.isSet(server)) {
+            QElapsedTimer load;
+            load.start();
+            velka::erp::createServerDatabase(parser.value(server), dir);
+            velka::erp::setSettingsServer(dir, velka::erp::serverAddressForClients(parser.value(server)));
+            std::printf("Loaded into the server database in %.1f s\n", double(load.elapsed()) / 1000.0);
+        }
         std::printf("  connection settings (user %s, passwords): %s\n", qPrintable(summary.settings.user),
                     qPrintable(velka::erp::settingsFilePath(dir)));
     } catch (const velka::Exception& e) {
