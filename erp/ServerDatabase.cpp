@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QLocale>
 #include <QHash>
 
 #include <array>
@@ -130,10 +131,19 @@ void createLogin(PGconn* c, const QString& user, const QString& password)
     const QByteArray v = literal(c, verifier);
     PQfreemem(verifier);
     const QByteArray id = identifier(c, user);
-    Result r(PQexecParams(c, "SELECT 1 FROM pg_roles WHERE rolname = $1", 1, nullptr,
-        std::array<const char*, 1>{name.constData()}.data(), nullptr, nullptr, 0));
-    const bool exists = PQntuples(r.get()) > 0;
-    exec(c, (exists ? "ALTER ROLE " : "CREATE ROLE ") + id + " LOGIN PASSWORD " + v);
+    // Roles belong to the whole server: another database's loader may create the same one at once.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Result alter(PQexec(c, ("ALTER ROLE " + id + " LOGIN PASSWORD " + v).constData()));
+        if (PQresultStatus(alter.get()) == PGRES_COMMAND_OK)
+            return;
+        Result create(PQexec(c, ("CREATE ROLE " + id + " LOGIN PASSWORD " + v).constData()));
+        if (PQresultStatus(create.get()) == PGRES_COMMAND_OK)
+            return;
+        const char* state = PQresultErrorField(create.get(), PG_DIAG_SQLSTATE);
+        if (!state || qstrcmp(state, "42710") != 0)
+            fail(QStringLiteral("server: %1").arg(lastError(c, create.get())));
+    }
+    fail(QStringLiteral("server: cannot create the login role %1").arg(user));
 }
 
 // Copies every row of one embedded table into the server's table (COPY, text form).
@@ -167,6 +177,10 @@ void copyTable(PGconn* c, sqlite3* db, const QByteArray& schema, const QByteArra
             switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_NULL:
                 buffer += "\\N";
+                break;
+            case SQLITE_FLOAT:
+                // Every digit the double needs to come back as itself.
+                buffer += QByteArray::number(sqlite3_column_double(stmt, i), 'g', QLocale::FloatingPointShortest);
                 break;
             case SQLITE_BLOB: {
                 const QByteArray b(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
@@ -242,6 +256,15 @@ QByteArray serverGrantSql()
            "GRANT INSERT, DELETE ON velka_fis.inconsistencia_contabilizacao TO velka_user;\n"
            "GRANT DELETE ON velka_fis.inconsistencia_pendente TO velka_user;\n";
     return sql;
+}
+
+void dropServerDatabase(const QString& adminAddress)
+{
+    const QByteArray name = databaseName(adminAddress);
+    if (name.isEmpty())
+        return;
+    Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
+    exec(admin.get(), "DROP DATABASE IF EXISTS " + identifier(admin.get(), QString::fromUtf8(name)) + " WITH (FORCE)");
 }
 
 QString serverAddressForClients(const QString& adminAddress)

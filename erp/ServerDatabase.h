@@ -31,6 +31,10 @@ QByteArray serverGrantSql();
 // server's reason. The role's password hash uses hashIterations.
 void createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations = 10000);
 
+// Drops the database named by adminAddress's dbname (closing its connections);
+// nothing when it does not exist.
+void dropServerDatabase(const QString& adminAddress);
+
 // The address of that database for the settings file: the admin address with
 // its user and password left out.
 QString serverAddressForClients(const QString& adminAddress);

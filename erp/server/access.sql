@@ -2,7 +2,8 @@
 -- nothing of the ERP until they take the role velka_user with its password. The role's
 -- password is checked against its stored hash (PBKDF2-HMAC-SHA256, the same form as the
 -- embedded database's access file) by a function that runs with its owner's rights and
--- only then lets the session take the role; the grant is withdrawn once taken.
+-- only then lets the session take the role; the grant is withdrawn once taken (a role once
+-- taken stays the session's current role until RESET ROLE).
 CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA velka_sql;
 
 CREATE TABLE IF NOT EXISTS velka_sql.senha_papel (
@@ -47,6 +48,11 @@ BEGIN
     IF senha IS NULL OR velka_sql.pbkdf2_sha256(convert_to(senha, 'UTF8'), s.salt, s.iteracoes) <> s.chave THEN
         RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''%''', upper(papel);
     END IF;
+    -- One grant at a time per user: sessions of the same user taking the role at once
+    -- must not withdraw each other's grant before it is taken. The lock is a session's
+    -- own (released by end_role_grant or when the session ends), taken only after the
+    -- password was found right.
+    PERFORM pg_advisory_lock(hashtext('velka_role:' || session_user));
     EXECUTE format('GRANT %I TO %I', s.papel, session_user);
 END
 $$;
@@ -56,6 +62,10 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = velka_sql, pg_temp AS $$
 BEGIN
     IF EXISTS (SELECT 1 FROM velka_sql.senha_papel WHERE senha_papel.papel = lower(end_role_grant.papel)) THEN
         EXECUTE format('REVOKE %I FROM %I', lower(papel), session_user);
+    END IF;
+    IF EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()
+                  AND objid = hashtext('velka_role:' || session_user)::oid AND granted) THEN
+        PERFORM pg_advisory_unlock(hashtext('velka_role:' || session_user));
     END IF;
 END
 $$;

@@ -119,6 +119,8 @@ ServerLink::ServerLink(const QStringList& params)
             throw EDatabaseError(QStringLiteral("ORA-01017: invalid username/password; logon denied"));
         throw EDatabaseError(QStringLiteral("ORA-12541: TNS:no listener (%1)").arg(reason));
     }
+    // The server's notices are not part of a statement's outcome.
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
     try {
         Result who(PQexec(m_conn, "SELECT upper(session_user::text)"));
         if (!who.ok())
@@ -243,6 +245,7 @@ struct ServerPrepared {
     QByteArray name;
     std::vector<Oid> paramTypes;
     std::vector<Oid> columnTypes;
+    std::vector<bool> tableColumns; // a table's column (typed by its declaration), or an expression
     QStringList columnNames;
 };
 
@@ -358,6 +361,10 @@ public:
 
     QByteArray declaredType(int column) const override
     {
+        // As on the embedded database, only a table's column has a declared type;
+        // an expression takes the kind of its values.
+        if (!m_prepared[0]->tableColumns[static_cast<size_t>(column)])
+            return QByteArray();
         switch (m_prepared[0]->columnTypes[static_cast<size_t>(column)]) {
         case BoolOid:
         case Int2Oid:
@@ -505,6 +512,7 @@ private:
             p->paramTypes.push_back(PQparamtype(d.r, i));
         for (int i = 0; i < PQnfields(d.r); ++i) {
             p->columnTypes.push_back(PQftype(d.r, i));
+            p->tableColumns.push_back(PQftable(d.r, i) != InvalidOid);
             // Oracle names an unquoted column in capitals; the server in small letters.
             QString name = QString::fromUtf8(PQfname(d.r, i));
             if (name == name.toLower())
