@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QThread>
 #include <QHash>
 
 #include <array>
@@ -131,19 +132,27 @@ void createLogin(PGconn* c, const QString& user, const QString& password)
     const QByteArray v = literal(c, verifier);
     PQfreemem(verifier);
     const QByteArray id = identifier(c, user);
-    // Roles belong to the whole server: another database's loader may create the same one at once.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // Roles belong to the whole server: another database's loader may create or
+    // change the same one at once ("already exists", a duplicate key, "tuple
+    // concurrently updated"); the next attempt sees its work.
+    QString last;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt)
+            QThread::msleep(20 * attempt);
         Result alter(PQexec(c, ("ALTER ROLE " + id + " LOGIN PASSWORD " + v).constData()));
         if (PQresultStatus(alter.get()) == PGRES_COMMAND_OK)
             return;
+        const char* alterState = PQresultErrorField(alter.get(), PG_DIAG_SQLSTATE);
+        if (!alterState || qstrcmp(alterState, "42704") != 0) { // other than "does not exist"
+            last = lastError(c, alter.get());
+            continue;
+        }
         Result create(PQexec(c, ("CREATE ROLE " + id + " LOGIN PASSWORD " + v).constData()));
         if (PQresultStatus(create.get()) == PGRES_COMMAND_OK)
             return;
-        const char* state = PQresultErrorField(create.get(), PG_DIAG_SQLSTATE);
-        if (!state || qstrcmp(state, "42710") != 0)
-            fail(QStringLiteral("server: %1").arg(lastError(c, create.get())));
+        last = lastError(c, create.get());
     }
-    fail(QStringLiteral("server: cannot create the login role %1").arg(user));
+    fail(QStringLiteral("server: cannot create the login role %1: %2").arg(user, last));
 }
 
 // Copies every row of one embedded table into the server's table (COPY, text form).

@@ -208,20 +208,27 @@ void ServerLink::setRole(const QString& role, const QString& password)
             throw EDatabaseError(serverError(m_conn, r.r));
         }
     };
-    call("SELECT velka_sql.set_role_identified($1, $2)", 2);
     const QByteArray lower = name.toLower();
     char* ident = PQescapeIdentifier(m_conn, lower.constData(), static_cast<size_t>(lower.size()));
     if (!ident)
         throw EDatabaseError(serverError(m_conn, nullptr));
     const QByteArray setRole = QByteArray("SET ROLE ") + ident;
     PQfreemem(ident);
-    try {
-        exec(setRole.constData());
-    } catch (...) {
-        call("SELECT velka_sql.end_role_grant($1)", 1);
-        throw;
+    // A role's membership is the whole server's: a session of the same user on another
+    // database may withdraw its grant between ours and SET ROLE. The database's own
+    // answers (ORA-...) are final; such a race is tried again.
+    for (int attempt = 0;; ++attempt) {
+        call("SELECT velka_sql.set_role_identified($1, $2)", 2);
+        try {
+            exec(setRole.constData());
+            call("SELECT velka_sql.end_role_grant($1)", 1);
+            return;
+        } catch (const EDatabaseError&) {
+            call("SELECT velka_sql.end_role_grant($1)", 1);
+            if (attempt >= 5 || inTransaction())
+                throw;
+        }
     }
-    call("SELECT velka_sql.end_role_grant($1)", 1);
 }
 
 std::shared_ptr<const Translation> ServerLink::translate(const OracleAdapter& adapter, const QString& sql)
