@@ -226,6 +226,33 @@ void copyTable(PGconn* c, sqlite3* db, const QByteArray& schema, const QByteArra
         PQclear(rest);
 }
 
+// The rows: every table of every schema file replaces the server's, in one transaction.
+void loadRows(PGconn* c, const QString& sourceFolder)
+{
+    exec(c, "BEGIN");
+    for (const SchemaDefinition& schema : schemaDefinitions()) {
+        sqlite3* db = nullptr;
+        const QByteArray file = QDir(sourceFolder).filePath(schema.fileName).toUtf8();
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            fail(QStringLiteral("cannot open %1").arg(QString::fromUtf8(file)));
+        }
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
+        sqlite3_stmt* list = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1,
+            &list, nullptr);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> listGuard(list, sqlite3_finalize);
+        const QByteArray s = schema.name.toLower().toUtf8();
+        while (list && sqlite3_step(list) == SQLITE_ROW) {
+            const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+            // The fresh database's own rows come from the folder too.
+            exec(c, "DELETE FROM " + s + "." + identifier(c, QString::fromUtf8(table)));
+            copyTable(c, db, s, table);
+        }
+    }
+    exec(c, "COMMIT");
+}
+
 } // namespace
 
 QByteArray serverSchemaSql(const QByteArray& embeddedSchemaSql)
@@ -265,6 +292,13 @@ QByteArray serverGrantSql()
            "GRANT INSERT, DELETE ON velka_fis.inconsistencia_contabilizacao TO velka_user;\n"
            "GRANT DELETE ON velka_fis.inconsistencia_pendente TO velka_user;\n";
     return sql;
+}
+
+void reloadServerRows(const QString& adminAddress, const QString& sourceFolder)
+{
+    Conn c = connect(adminAddress, {});
+    exec(c.get(), "SET client_min_messages = warning");
+    loadRows(c.get(), sourceFolder);
 }
 
 void dropServerDatabase(const QString& adminAddress)
@@ -339,29 +373,7 @@ void createServerDatabase(const QString& adminAddress, const QString& sourceFold
     if (PQresultStatus(ins.get()) != PGRES_COMMAND_OK)
         fail(QStringLiteral("server: %1").arg(lastError(c.get(), ins.get())));
 
-    // The rows: every table of every schema file, in one transaction.
-    exec(c.get(), "BEGIN");
-    for (const SchemaDefinition& schema : schemaDefinitions()) {
-        sqlite3* db = nullptr;
-        const QByteArray file = QDir(sourceFolder).filePath(schema.fileName).toUtf8();
-        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            fail(QStringLiteral("cannot open %1").arg(QString::fromUtf8(file)));
-        }
-        std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
-        sqlite3_stmt* list = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", -1,
-            &list, nullptr);
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> listGuard(list, sqlite3_finalize);
-        const QByteArray s = schema.name.toLower().toUtf8();
-        while (list && sqlite3_step(list) == SQLITE_ROW) {
-            const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
-            // The fresh database's own rows come from the folder too.
-            exec(c.get(), "DELETE FROM " + s + "." + identifier(c.get(), QString::fromUtf8(table)));
-            copyTable(c.get(), db, s, table);
-        }
-    }
-    exec(c.get(), "COMMIT");
+    loadRows(c.get(), sourceFolder);
     exec(c.get(), "ANALYZE");
 }
 

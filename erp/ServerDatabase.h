@@ -31,6 +31,9 @@ QByteArray serverGrantSql();
 // server's reason. The role's password hash uses hashIterations.
 void createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations = 10000);
 
+// Replaces every row of the server database by the folder's (connections stay open).
+void reloadServerRows(const QString& adminAddress, const QString& sourceFolder);
+
 // Drops the database named by adminAddress's dbname (closing its connections);
 // nothing when it does not exist.
 void dropServerDatabase(const QString& adminAddress);

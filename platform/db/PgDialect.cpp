@@ -90,6 +90,8 @@ private:
             const Node& n = nodes[i];
             if (n.group) {
                 out += QLatin1Char('(') + write(n.children, 0, n.children.size()) + QLatin1Char(')');
+                if (isUnnamedSubquery(nodes, i, e))
+                    out += QStringLiteral(" velka_q%1").arg(++m_subqueries);
                 continue;
             }
             const Token& t = *n.token;
@@ -132,6 +134,41 @@ private:
         return out;
     }
 
+    static const Node* neighbour(const std::vector<Node>& nodes, size_t i, size_t b, size_t e, int step)
+    {
+        for (auto j = static_cast<std::ptrdiff_t>(i) + step; j >= static_cast<std::ptrdiff_t>(b) && j < static_cast<std::ptrdiff_t>(e);
+             j += step) {
+            const Node& n = nodes[static_cast<size_t>(j)];
+            if (n.group || (n.token->kind != TokenKind::Space && n.token->kind != TokenKind::Comment))
+                return &n;
+        }
+        return nullptr;
+    }
+
+    // A subquery in FROM or JOIN without a name: Oracle takes it, PostgreSQL 15 wants a name.
+    static bool isUnnamedSubquery(const std::vector<Node>& nodes, size_t i, size_t e)
+    {
+        const Node* first = neighbour(nodes[i].children, static_cast<size_t>(-1), 0, nodes[i].children.size(), 1);
+        if (!first || first->group || !(first->token->isWord("SELECT") || first->token->isWord("WITH")))
+            return false;
+        const Node* before = neighbour(nodes, i, 0, e, -1);
+        if (!before || before->group || !(before->token->isWord("FROM") || before->token->isWord("JOIN")))
+            return false;
+        const Node* after = neighbour(nodes, i, 0, e, 1);
+        if (!after || after->group)
+            return !after;
+        if (after->token->kind == TokenKind::QuotedIdent)
+            return false;
+        if (after->token->kind != TokenKind::Word)
+            return true;
+        for (const char* w : {"WHERE", "GROUP", "ORDER", "UNION", "INTERSECT", "EXCEPT", "MINUS", "JOIN", "LEFT", "RIGHT",
+                 "INNER", "FULL", "CROSS", "NATURAL", "ON", "HAVING", "LIMIT", "OFFSET", "FETCH", "WINDOW", "CONNECT", "START"}) {
+            if (after->token->isWord(w))
+                return true;
+        }
+        return false;
+    }
+
     // The arguments of a call, split at the commas of its own level.
     std::vector<QString> arguments(const std::vector<Node>& args)
     {
@@ -162,6 +199,7 @@ private:
 
     std::vector<Token> m_tokens;
     int m_marker = 0;
+    int m_subqueries = 0;
 };
 
 } // namespace

@@ -106,11 +106,14 @@ void TestDatabase::publish() const
 {
     if (!onServer() || !m_dirty)
         return;
-    if (m_published)
-        dropServerDatabase(m_serverAddress);
-    createServerDatabase(m_serverAddress, path(), 1000);
-    setSettingsServer(path(), serverAddressForClients(m_serverAddress));
-    m_published = true;
+    if (m_published) {
+        // Open connections keep working and see the new rows.
+        reloadServerRows(m_serverAddress, path());
+    } else {
+        createServerDatabase(m_serverAddress, path(), 1000);
+        setSettingsServer(path(), serverAddressForClients(m_serverAddress));
+        m_published = true;
+    }
     m_dirty = false;
 }
 
@@ -122,8 +125,13 @@ QStringList TestDatabase::connectionParams() const
 
 void TestDatabase::exec(const QString& sqliteSql) const
 {
-    const sql::Connection db = adminConnection();
-    sql::exec(db.get(), sqliteSql.toUtf8());
+    {
+        const sql::Connection db = adminConnection();
+        sql::exec(db.get(), sqliteSql.toUtf8());
+    }
+    // Once on the server, a change reaches it at once, as it does on the embedded files.
+    if (m_published)
+        publish();
 }
 
 sql::Connection TestDatabase::adminConnection() const
