@@ -58,7 +58,7 @@ BEGIN
     BEGIN
         result := to_timestamp(t, mask)::timestamp;
     EXCEPTION WHEN OTHERS THEN
-        RAISE EXCEPTION 'ORA-01861: literal does not match format string: ''%''', t;
+        RAISE EXCEPTION 'ORA-01858: ''%'' is not a valid date for the format ''%''', t, mask;
     END;
     RETURN result;
 END

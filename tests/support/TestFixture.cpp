@@ -53,7 +53,7 @@ ConnectionSettings createEmptyDatabase(const QString& dir, const TestDatabaseOpt
     setup.users.append({settings.user, settings.password, options.companies});
     for (DatabaseUser user : options.moreUsers) {
         user.name = user.name.toUpper();
-        if (user.password.isEmpty() || !clusterDir().isEmpty())
+        if (user.password.isEmpty())
             user.password = userPassword(user.name);
         setup.users.append(user);
         settings.otherUsers.append({user.name, user.password});
