@@ -1,12 +1,16 @@
-// bench_reports_sql [--sizes 5000,20000,50000] [--work DIR]
+// bench_reports_sql [--sizes 5000,20000,50000] [--work DIR] [--server ADDRESS]
 //
 // Generates a demo database per size and times the report statements on it the way
 // a report run uses them: the main statement once, the detail statement once per
 // advance listed (one query, closed and reopened, so it runs from its prepared
 // form), and the synthetic statement once. Prints the times and how they grow
 // from one size to the next against the growth of the rows listed.
+// With --server (a libpq address of a role that may create databases; its password
+// from the libpq password file), each demo database is also loaded into a server
+// database and timed there too, on the same rows: "embedded" and "server" lines.
 #include "erp/DemoGenerator.h"
 #include "erp/ErpDriver.h"
+#include "erp/ServerDatabase.h"
 #include "erp/Settings.h"
 #include "tests/support/TestFixture.h"
 #include "platform/core/Exceptions.h"
@@ -104,14 +108,18 @@ int openAndRead(TQuery& query)
     return rows;
 }
 
-Figures measure(const QString& dir, int advances)
+velka::erp::DemoSummary generate(const QString& dir, int advances)
 {
     velka::erp::DemoOptions options;
     options.advances = advances;
     options.referenceDate = referenceDate;
     options.hashIterations = 1000; // the logon is not what is measured
-    const velka::erp::DemoSummary summary = velka::erp::generateDemoDatabase(dir, options);
+    return velka::erp::generateDemoDatabase(dir, options);
+}
 
+// The statements timed on the database the folder's settings file names.
+Figures measure(const QString& dir, const velka::erp::DemoSummary& summary, int advances)
+{
     velka::db::TDatabase database;
     database.setDatabaseName(QStringLiteral("Data_Base"));
     database.setDriverName(QString::fromLatin1(velka::erp::ErpDriverName));
@@ -153,6 +161,16 @@ Figures measure(const QString& dir, int advances)
     return f;
 }
 
+void print(const Figures& f)
+{
+    std::printf("%6d advances: main %6d rows %8.1f ms (cpu %8.1f) | detail %6d runs %7d lines %8.1f ms "
+                "(cpu %8.1f, %.3f ms/run) | synthetic %5d rows %8.1f ms (cpu %8.1f)\n",
+                f.advances, f.mainRows, f.main.wallMs, f.main.cpuMs, f.detailRuns, f.detailRows, f.detail.wallMs,
+                f.detail.cpuMs, f.detailRuns ? f.detail.cpuMs / f.detailRuns : 0.0, f.syntheticRows, f.synthetic.wallMs,
+                f.synthetic.cpuMs);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,7 +182,10 @@ int main(int argc, char** argv)
                                          QStringLiteral("N,N,..."), QStringLiteral("5000,20000,50000"));
     const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Folder for the demo databases."),
                                         QStringLiteral("DIR"));
-    parser.addOptions({sizesOption, workOption});
+    const QCommandLineOption serverOption(QStringLiteral("server"),
+                                          QStringLiteral("Also time a copy of each database on this PostgreSQL server."),
+                                          QStringLiteral("ADDRESS"));
+    parser.addOptions({sizesOption, workOption, serverOption});
     parser.process(app);
 
     std::vector<int> sizes;
@@ -179,20 +200,31 @@ int main(int argc, char** argv)
     try {
         for (int n : sizes) {
             const QString dir = QDir(work).filePath(QStringLiteral("demo_%1").arg(n));
-            all.push_back(measure(dir, n));
-            const Figures& f = all.back();
-            std::printf("%6d advances: main %6d rows %8.1f ms (cpu %8.1f) | detail %6d runs %7d lines %8.1f ms "
-                        "(cpu %8.1f, %.3f ms/run) | synthetic %5d rows %8.1f ms (cpu %8.1f)\n",
-                        f.advances, f.mainRows, f.main.wallMs, f.main.cpuMs, f.detailRuns, f.detailRows,
-                        f.detail.wallMs, f.detail.cpuMs, f.detailRuns ? f.detail.cpuMs / f.detailRuns : 0.0,
-                        f.syntheticRows, f.synthetic.wallMs, f.synthetic.cpuMs);
-            std::fflush(stdout);
+            const velka::erp::DemoSummary summary = generate(dir, n);
+            const bool server = parser.isSet(serverOption);
+            QString address;
+            if (server) {
+                address = parser.value(serverOption) + QStringLiteral(" dbname=velka_bench_%1").arg(n);
+                velka::erp::dropServerDatabase(address);
+                velka::erp::createServerDatabase(address, dir, 1000);
+            }
+            all.push_back(measure(dir, summary, n));
+            Figures f = all.back();
+            if (server)
+                std::printf("embedded ");
+            print(f);
+            if (server) {
+                velka::erp::setSettingsServer(dir, velka::erp::serverAddressForClients(address));
+                f = measure(dir, summary, n);
+                std::printf("server   ");
+                print(f);
+                velka::erp::dropServerDatabase(address);
+            }
         }
     } catch (const velka::Exception& e) {
         std::fprintf(stderr, "bench_reports_sql: %s\n", qPrintable(e.message()));
         return 2;
     }
-
     // Growth between consecutive sizes: time ratio against the ratio of rows listed
     // (linear growth keeps the two ratios close).
     for (size_t i = 1; i < all.size(); ++i) {

@@ -2,11 +2,13 @@
 -- embedded database's (erp/PackageRoutines.cpp). A package routine SCHEMA.PACKAGE.NAME is
 -- the function schema.package__name; a procedure is a function that returns void.
 -- The session's current company lives in the setting velka.empresa of the connection.
+-- Keys arrive as numbers (Oracle's NUMBER); they are compared as whole numbers so that the
+-- tables' indexes serve the lookup, and a fraction matches no key.
 
 CREATE OR REPLACE FUNCTION velka_fin.valor_indice(indice numeric, data timestamp) RETURNS numeric
 LANGUAGE sql STABLE AS $$
     SELECT valor FROM velka_fin.cotacao_indice
-     WHERE codigo_indice = $1 AND cotacao_indice.data <= $2
+     WHERE codigo_indice = trunc($1)::bigint AND $1 = trunc($1) AND cotacao_indice.data <= $2
      ORDER BY cotacao_indice.data DESC LIMIT 1
 $$;
 
@@ -16,7 +18,7 @@ LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN $2 IS NULL THEN NULL ELSE greatest(0, tr.valor - coalesce(
                (SELECT sum(r.valor) FROM velka_fin.recebimento_titulo_receber r
                  WHERE r.sequencial_titulo_receber = tr.sequencial_titulo_receber AND r.data <= $2), 0)) END
-      FROM velka_fin.titulo_receber tr WHERE tr.sequencial_titulo_receber = $1
+      FROM velka_fin.titulo_receber tr WHERE tr.sequencial_titulo_receber = trunc($1)::bigint AND $1 = trunc($1)
 $$;
 
 -- The payments made with the advance title whose transaction is dated up to data.
@@ -25,7 +27,7 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
     SELECT sum(pta.valor_pago)
       FROM velka_fin.pagamento_tit_com_adiantamento pta
       JOIN velka_fin.transacao_titulo_pagar trtp ON trtp.id_transacao_titulo_pagar = pta.id_transacao_titulo_pagar
-     WHERE pta.sequencial_titulo_adiantamento = $1 AND trtp.data <= $2
+     WHERE pta.sequencial_titulo_adiantamento = trunc($1)::bigint AND $1 = trunc($1) AND trtp.data <= $2
 $$;
 
 -- What the supplier paid back up to data over the advance record's reimbursement titles:
@@ -40,7 +42,7 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
                             AND r.data <= $2), 0))) END
       FROM velka_fin.adiantamento_resarcimento ar
       JOIN velka_fin.titulo_receber tr ON tr.sequencial_titulo_receber = ar.sequencial_titulo_receber
-     WHERE ar.id_adiantamento_fornecedor = $1
+     WHERE ar.id_adiantamento_fornecedor = trunc($1)::bigint AND $1 = trunc($1)
 $$;
 
 CREATE OR REPLACE FUNCTION velka.pkg_velka__set_empresa(codigo numeric) RETURNS void
