@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test, on both database engines. It builds in the
-# same tree as scripts/run.sh (preset default), so after the run command only what
-# that one did not build is compiled.
+# Builds everything with warnings as errors and runs every test, on both database
+# engines. It builds in the same tree as scripts/run.sh (preset default), so after the
+# run command only what that one did not build is compiled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
