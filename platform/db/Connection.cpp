@@ -509,12 +509,13 @@ void Connection::close()
     m_server.reset();
     m_session.reset();
     m_sqlite = nullptr;
+    if (m_kind == Kind::Server)
+        return; // no Qt SQL connection behind it
     {
         QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
         db.close();
     }
-    if (m_kind != Kind::Server)
-        QSqlDatabase::removeDatabase(m_qtName);
+    QSqlDatabase::removeDatabase(m_qtName);
 }
 
 void Connection::checkOpen() const
