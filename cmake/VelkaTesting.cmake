@@ -37,3 +37,35 @@ function(velka_add_test)
     PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TEST_PREFIX "${T_NAME}.")
 endfunction()
+
+# The server engine's tests: where VELKA_SERVER_TESTS is on, the test run starts a
+# throwaway PostgreSQL cluster (scripts/pg-cluster.sh, fixture "pg_cluster") and
+# velka_add_server_tests(<test target>) registers that program's tests a second
+# time, prefixed "<target>.server.", with the fixture databases on that cluster.
+# The cluster lives under /tmp: its server runs as an unprivileged user, who must
+# reach the folder whatever the permissions of the build tree.
+if(VELKA_SERVER_TESTS)
+  string(MD5 _velka_build_hash "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${_velka_build_hash}" 0 10 _velka_build_hash)
+  set(VELKA_PG_CLUSTER_DIR "/tmp/velka-pg-${_velka_build_hash}")
+  add_test(NAME pg_cluster_start
+    COMMAND sh -c "bash '${PROJECT_SOURCE_DIR}/scripts/pg-cluster.sh' stop '${VELKA_PG_CLUSTER_DIR}' >/dev/null 2>&1; bash '${PROJECT_SOURCE_DIR}/scripts/pg-cluster.sh' start '${VELKA_PG_CLUSTER_DIR}'")
+  add_test(NAME pg_cluster_stop
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/pg-cluster.sh stop ${VELKA_PG_CLUSTER_DIR})
+  set_tests_properties(pg_cluster_start PROPERTIES FIXTURES_SETUP pg_cluster LABELS server)
+  set_tests_properties(pg_cluster_stop PROPERTIES FIXTURES_CLEANUP pg_cluster LABELS server)
+endif()
+
+function(velka_add_server_tests target)
+  if(NOT VELKA_SERVER_TESTS OR NOT TARGET ${target})
+    return()
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS server
+               ENVIRONMENT "VELKA_TEST_PG_CLUSTER=${VELKA_PG_CLUSTER_DIR}"
+               ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen"
+               FIXTURES_REQUIRED pg_cluster
+    TEST_PREFIX "${target}.server.")
+endfunction()

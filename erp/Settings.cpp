@@ -46,6 +46,8 @@ void writeSettingsFile(const QString& dir, const ConnectionSettings& s)
     text += "password=" + iniValue(s.password) + "\n";
     text += "role=" + iniValue(s.role) + "\n";
     text += "role_password=" + iniValue(s.rolePassword) + "\n";
+    if (!s.server.isEmpty())
+        text += "server=" + iniValue(s.server) + "\n";
     text += "\n[session]\n";
     text += "default_company=" + QByteArray::number(s.defaultCompany) + "\n";
     text += "language=" + QByteArray::number(s.language) + "\n";
@@ -70,6 +72,7 @@ ConnectionSettings readSettingsFile(const QString& dir)
     s.password = ini.value(QStringLiteral("connection/password")).toString();
     s.role = ini.value(QStringLiteral("connection/role"), s.role).toString();
     s.rolePassword = ini.value(QStringLiteral("connection/role_password")).toString();
+    s.server = ini.value(QStringLiteral("connection/server")).toString();
     s.defaultCompany = ini.value(QStringLiteral("session/default_company"), 1).toInt();
     s.language = ini.value(QStringLiteral("session/language"), 1).toInt();
     ini.beginGroup(QStringLiteral("users"));
@@ -83,8 +86,19 @@ ConnectionSettings readSettingsFile(const QString& dir)
 
 QStringList connectionParams(const QString& dir, const QString& user, const QString& password)
 {
-    return {QStringLiteral("SERVER NAME=") + QDir(dir).absolutePath(), QStringLiteral("USER NAME=") + user,
+    const QString server = QFile::exists(settingsFilePath(dir))
+        ? QSettings(settingsFilePath(dir), QSettings::IniFormat).value(QStringLiteral("connection/server")).toString()
+        : QString();
+    return {QStringLiteral("SERVER NAME=") + (server.isEmpty() ? QDir(dir).absolutePath() : server),
+            QStringLiteral("USER NAME=") + user,
             QStringLiteral("PASSWORD=") + password};
+}
+
+void setSettingsServer(const QString& dir, const QString& server)
+{
+    ConnectionSettings s = readSettingsFile(dir);
+    s.server = server;
+    writeSettingsFile(dir, s);
 }
 
 QString paramValue(const QStringList& params, const QString& name)

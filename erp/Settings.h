@@ -7,6 +7,9 @@
 //   password=...            that user's password
 //   role=VELKA_USER         the role to enable after logon
 //   role_password=...       the role's password
+//   server=...              optional: the ERP database on a PostgreSQL server
+//                           (postgresql://host:port/dbname or libpq keywords);
+//                           without it the database is this folder
 //   [session]
 //   default_company=1       the company the host sets for the session
 //   language=1              1 Portuguese, 2 Spanish, 3 English
@@ -27,6 +30,7 @@ struct ConnectionSettings {
     QString password;
     QString role = QString::fromLatin1(ErpRole);
     QString rolePassword;
+    QString server; // empty: the embedded database in the settings file's folder
     int defaultCompany = 1;
     int language = 1;
     QList<AccessUser> otherUsers;
@@ -42,9 +46,13 @@ void writeSettingsFile(const QString& dir, const ConnectionSettings& settings);
 ConnectionSettings readSettingsFile(const QString& dir);
 
 // The connection parameters of the engine for a database folder ("SERVER NAME", "USER NAME", "PASSWORD").
+// "SERVER NAME" is the settings file's server= when it has one, else the folder.
 QStringList connectionParams(const QString& dir, const QString& user, const QString& password);
 
 // The value of a name=value line, name compared without regard to case; null when missing.
+// Points the settings file of dir at a server database (keeps everything else).
+void setSettingsServer(const QString& dir, const QString& server);
+
 QString paramValue(const QStringList& params, const QString& name);
 
 } // namespace velka::erp

@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev libxlsxwriter-dev libgtest-dev libgmock-dev
   fonts-liberation2 poppler-utils xvfb xauth unzip
   qt6-translations-l10n xdotool
+  postgresql libpq-dev libqt6sql6-psql
 )
 
 missing=()

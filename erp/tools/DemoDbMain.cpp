@@ -1,4 +1,8 @@
-// velka-demo-db --out DIR [--advances N] [--seed S] [--date YYYY-MM-DD]
+// velka-demo-db --out DIR [--advances N] [--seed S] [--date YYYY-MM-DD] [--server ADDRESS]
+// With --server, the same rows are then loaded into a new database on a PostgreSQL
+// server (ADDRESS: a libpq address naming the database to create, of a role allowed
+// to create it; its password from the libpq password file), and the settings file
+// points at that database (server=...).
 // Writes a demo ERP database folder and its settings file (velka.ini, readable
 // only by its owner). The folder is built under a hidden name beside DIR and
 // renamed to DIR when complete: a failed or interrupted run leaves no folder.
@@ -6,6 +10,7 @@
 // 2 bad command line.
 #include "erp/DatabaseFolder.h"
 #include "erp/DemoGenerator.h"
+#include "erp/ServerDatabase.h"
 #include "erp/Settings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/OutputFile.h"
@@ -35,7 +40,10 @@ int main(int argc, char** argv)
     const QCommandLineOption date(QStringLiteral("date"),
                                   QStringLiteral("Reference date of the data, YYYY-MM-DD (default today)."),
                                   QStringLiteral("DATE"));
-    parser.addOptions({out, advances, seed, date});
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Also load the data into a new database on a PostgreSQL server."),
+                                    QStringLiteral("ADDRESS"));
+    parser.addOptions({out, advances, seed, date, server});
     // The arguments as given: a folder name that is not UTF-8 keeps its bytes.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -78,6 +86,13 @@ int main(int argc, char** argv)
         std::printf("  companies %d, suppliers %d, accounts %d, advances %d, payable titles %d, documents %d\n",
                     summary.companies, summary.suppliers, summary.accounts, summary.advances, summary.payableTitles,
                     summary.documents);
+        if (parser.isSet(server)) {
+            QElapsedTimer load;
+            load.start();
+            velka::erp::createServerDatabase(parser.value(server), dir);
+            velka::erp::setSettingsServer(dir, velka::erp::serverAddressForClients(parser.value(server)));
+            std::printf("Loaded into the server database in %.1f s\n", double(load.elapsed()) / 1000.0);
+        }
         std::printf("  connection settings (user %s, passwords): %s\n", qPrintable(summary.settings.user),
                     qPrintable(velka::displayPath(velka::erp::settingsFilePath(dir))));
     } catch (const velka::Exception& e) {

@@ -8,6 +8,7 @@
 #include "platform/db/OracleFunctions.h"
 #include "platform/db/Params.h"
 #include "platform/db/RowStore.h"
+#include "platform/db/ServerConnection.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -470,6 +471,14 @@ Connection::Connection(const Session& owner, const QString& driverName, const QS
     , m_qtName(QStringLiteral("velka_db_%1").arg(++g_connectionCounter))
 {
     std::shared_ptr<EmbeddedDriver> embedded = embeddedDriver(driverName);
+    if (driverName.compare(QLatin1String("POSTGRESQL"), Qt::CaseInsensitive) == 0
+        || (embedded && isServerAddress(paramValueOf(params, QStringLiteral("SERVER NAME"))))) {
+        m_kind = Kind::Server;
+        m_server = std::make_unique<ServerLink>(params);
+        m_adapter = std::make_unique<OracleAdapter>(m_server.get());
+        m_open = true;
+        return;
+    }
     m_kind = (embedded || driverName.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0) ? Kind::Embedded
                                                                                                    : Kind::PassThrough;
     if (m_kind == Kind::PassThrough) {
@@ -544,8 +553,11 @@ void Connection::close()
     for (PreparedStatement* s : statements)
         s->invalidate();
     m_adapter.reset();
+    m_server.reset();
     m_session.reset();
     m_sqlite = nullptr;
+    if (m_kind == Kind::Server)
+        return; // no Qt SQL connection behind it
     {
         QSqlDatabase db = QSqlDatabase::database(m_qtName, false);
         db.close();
@@ -564,12 +576,18 @@ std::unique_ptr<PreparedStatement> Connection::prepare(const QString& sql)
     checkOpen();
     if (m_kind == Kind::PassThrough)
         return std::make_unique<QtStatement>(shared_from_this(), sql);
+    if (m_kind == Kind::Server)
+        return prepareServerStatement(shared_from_this(), *m_server, m_server->translate(*m_adapter, sql));
     return std::make_unique<SqliteStatement>(shared_from_this(), m_adapter->translate(sql));
 }
 
 void Connection::beginTransaction()
 {
     checkOpen();
+    if (m_kind == Kind::Server) {
+        m_server->exec("BEGIN");
+        return;
+    }
     if (m_kind == Kind::Embedded) {
         sqliteExec(m_sqlite, "BEGIN");
         return;
@@ -582,6 +600,11 @@ void Connection::beginTransaction()
 void Connection::commit()
 {
     checkOpen();
+    if (m_kind == Kind::Server) {
+        if (m_server->inTransaction())
+            m_server->exec("COMMIT");
+        return;
+    }
     if (m_kind == Kind::Embedded) {
         if (!sqlite3_get_autocommit(m_sqlite))
             sqliteExec(m_sqlite, "COMMIT");
@@ -595,6 +618,11 @@ void Connection::commit()
 void Connection::rollback()
 {
     checkOpen();
+    if (m_kind == Kind::Server) {
+        if (m_server->inTransaction())
+            m_server->exec("ROLLBACK");
+        return;
+    }
     if (m_kind == Kind::Embedded) {
         if (!sqlite3_get_autocommit(m_sqlite))
             sqliteExec(m_sqlite, "ROLLBACK");
@@ -611,6 +639,8 @@ bool Connection::inTransaction() const
         return false;
     if (m_kind == Kind::Embedded)
         return !sqlite3_get_autocommit(m_sqlite);
+    if (m_kind == Kind::Server)
+        return m_server->inTransaction();
     return false;
 }
 

@@ -23,6 +23,7 @@ class EmbeddedSession;
 class OracleAdapter;
 class PreparedStatement;
 class RowStore;
+class ServerLink;
 struct Cell;
 struct Translation;
 
@@ -53,9 +54,11 @@ public:
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    enum class Kind { Embedded, PassThrough };
+    enum class Kind { Embedded, Server, PassThrough };
 
-    // Opens the connection; throws EDatabaseError when the driver refuses.
+    // Opens the connection; throws EDatabaseError when the driver refuses. An embedded
+    // driver's name with a server address as "SERVER NAME" (or the driver name
+    // "POSTGRESQL") opens the server engine instead (ServerConnection.h).
     Connection(const Session& owner, const QString& driverName, const QStringList& params);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -96,6 +99,7 @@ private:
     sqlite3* m_sqlite = nullptr;
     std::unique_ptr<EmbeddedSession> m_session;
     std::unique_ptr<OracleAdapter> m_adapter;
+    std::unique_ptr<ServerLink> m_server;
     std::unordered_set<PreparedStatement*> m_statements;
 };
 

@@ -4,18 +4,47 @@
 #include "erp/ErpDriver.h"
 #include "erp/Passwords.h"
 #include "erp/Schema.h"
+#include "erp/ServerDatabase.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 
 namespace velka::erp {
+
+namespace {
+
+// The cluster folder of the server engine's fixtures, or empty.
+QString clusterDir()
+{
+    return qEnvironmentVariable("VELKA_TEST_PG_CLUSTER");
+}
+
+// A login's password on the test cluster: the same for every fixture of that user.
+QString clusterPassword(const QString& user)
+{
+    QFile secret(clusterDir() + QStringLiteral("/superuser.password"));
+    if (!secret.open(QIODevice::ReadOnly))
+        sql::raise(QStringLiteral("Cannot read the test cluster's secret: %1").arg(secret.errorString()));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(secret.readAll() + "/" + user.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+}
+
+QString userPassword(const QString& user)
+{
+    return clusterDir().isEmpty() ? randomUserPassword() : clusterPassword(user);
+}
+
+} // namespace
 
 ConnectionSettings createEmptyDatabase(const QString& dir, const TestDatabaseOptions& options)
 {
     ConnectionSettings settings;
     settings.user = options.user.toUpper();
-    settings.password = randomUserPassword();
+    settings.password = userPassword(settings.user);
     settings.rolePassword = randomRolePassword();
 
     DatabaseSetup setup;
@@ -25,7 +54,7 @@ ConnectionSettings createEmptyDatabase(const QString& dir, const TestDatabaseOpt
     for (DatabaseUser user : options.moreUsers) {
         user.name = user.name.toUpper();
         if (user.password.isEmpty())
-            user.password = randomUserPassword();
+            user.password = userPassword(user.name);
         setup.users.append(user);
         settings.otherUsers.append({user.name, user.password});
     }
@@ -40,6 +69,16 @@ TestDatabase::TestDatabase(const TestDatabaseOptions& options)
         sql::raise(QStringLiteral("Cannot create a temporary folder: %1").arg(m_dir.errorString()));
     registerErpDriver();
     m_settings = createEmptyDatabase(m_dir.path(), options);
+    if (onServer()) {
+        static QAtomicInt counter;
+        const QString dir = clusterDir();
+        QFile conninfo(dir + QStringLiteral("/conninfo"));
+        if (!conninfo.open(QIODevice::ReadOnly))
+            sql::raise(QStringLiteral("No test cluster in %1: %2").arg(dir, conninfo.errorString()));
+        qputenv("PGPASSFILE", (dir + QStringLiteral("/pgpass")).toUtf8());
+        m_serverAddress = QString::fromUtf8(conninfo.readAll()).trimmed()
+            + QStringLiteral(" dbname=velka_t%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+    }
 }
 
 TestDatabase::~TestDatabase()
@@ -49,21 +88,56 @@ TestDatabase::~TestDatabase()
         if (engine.isOpen(handle))
             engine.closeDatabase(handle);
     }
+    if (m_published) {
+        try {
+            dropServerDatabase(m_serverAddress);
+        } catch (...) {
+            // The throwaway cluster goes away with its databases.
+        }
+    }
+}
+
+bool TestDatabase::onServer()
+{
+    return !clusterDir().isEmpty();
+}
+
+void TestDatabase::publish() const
+{
+    if (!onServer() || !m_dirty)
+        return;
+    if (m_published) {
+        // Open connections keep working and see the new rows.
+        reloadServerRows(m_serverAddress, path());
+    } else {
+        createServerDatabase(m_serverAddress, path(), 1000);
+        setSettingsServer(path(), serverAddressForClients(m_serverAddress));
+        m_published = true;
+    }
+    m_dirty = false;
 }
 
 QStringList TestDatabase::connectionParams() const
 {
+    publish();
     return erp::connectionParams(path(), m_settings.user, m_settings.password);
 }
 
 void TestDatabase::exec(const QString& sqliteSql) const
 {
-    const sql::Connection db = adminConnection();
-    sql::exec(db.get(), sqliteSql.toUtf8());
+    {
+        const sql::Connection db = adminConnection();
+        sql::exec(db.get(), sqliteSql.toUtf8());
+    }
+    // Once on the server, a change reaches it at once, as it does on the embedded files.
+    if (m_published)
+        publish();
 }
 
 sql::Connection TestDatabase::adminConnection() const
 {
+    // Whatever is written through it reaches the server with the next connection.
+    m_dirty = true;
     sql::Connection db = sql::open(QStringLiteral(":memory:"), true);
     attachSchemas(db.get(), path());
     return db;

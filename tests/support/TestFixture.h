@@ -9,6 +9,13 @@
 //   fx.exec("INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'A')");
 //   auto db = fx.openDatabase("Data_Base");            // a TDatabase, connected, role on
 //   db::DbHandle h = fx.openHandle();                  // or a bare handle (closed by the fixture)
+//
+// With VELKA_TEST_PG_CLUSTER naming a throwaway server cluster (scripts/pg-cluster.sh),
+// the same fixture serves the server engine: before the first connection (and again
+// after exec() changed the files) the folder is loaded into a database of its own on
+// that server, and the settings file points at it. Fixture users keep their names;
+// their passwords are derived from the cluster's own secret, so fixtures of parallel
+// test programs agree on the login roles they share.
 #include "erp/DatabaseFolder.h"
 #include "erp/SessionCalls.h"
 #include "erp/Settings.h"
@@ -70,8 +77,17 @@ public:
     std::unique_ptr<db::TDatabase> openDatabase(const QString& databaseName = QStringLiteral("Data_Base"),
                                                 bool enableRole = true);
 
+    // True when the fixtures of this process run on the server engine.
+    static bool onServer();
+
 private:
+    // Loads the folder into its server database when the server engine is in use.
+    void publish() const;
+
     QTemporaryDir m_dir;
+    mutable bool m_published = false;
+    mutable bool m_dirty = true;
+    QString m_serverAddress;
     ConnectionSettings m_settings;
     std::vector<db::DbHandle> m_handles;
 };

@@ -1,0 +1,35 @@
+#pragma once
+// The PostgreSQL back end of the Oracle dialect adapter. The adapter's front end
+// (OracleAdapter) reads the Oracle text once and writes it in the embedded
+// database's form; this back end turns that form into PostgreSQL's, token by
+// token, so both engines share every rule about what an Oracle text means:
+//
+// - each positional '?' becomes $1, $2, ... in order (one per occurrence, as the
+//   bind slots are listed);
+// - the adapter's Oracle functions become PostgreSQL expressions with the same
+//   meaning: ora_concat(a, b) is NULLIF(CONCAT(a, b), '') (NULL is empty text, an
+//   empty result is NULL), ora_decode(x, s1, r1, ..., d) is a CASE that matches
+//   with IS NOT DISTINCT FROM (NULL matches NULL), ora_nvl is COALESCE, functions
+//   whose PostgreSQL namesake behaves alike take that name, and the others stay
+//   ora_* functions that the server database provides (PgDialectSql());
+// - a quoted identifier written in capitals is the same name as the unquoted one
+//   (Oracle folds names to capitals, PostgreSQL to small letters), so it is
+//   written in small letters.
+// Comments are already gone; literals are never looked into.
+#include "platform/db/OracleAdapter.h"
+
+#include <QByteArray>
+
+namespace velka::db {
+
+// Throws EDatabaseError when a function is called with a number of arguments it
+// does not take (DECODE with fewer than three).
+QByteArray toPostgresText(const QByteArray& embeddedText);
+Translation toPostgres(const Translation& embedded);
+
+// The SQL that installs the adapter's functions, the DUAL view and the role
+// check on a PostgreSQL database, in the schema velka_sql that every server
+// connection puts on its search path. Run once by whoever creates the database.
+const char* pgDialectSql();
+
+} // namespace velka::db
