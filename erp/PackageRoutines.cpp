@@ -16,6 +16,7 @@
 //   noise (rounded to 9 decimal places) so that a title paid to the cent leaves
 //   exactly 0 open, as Oracle's decimal NUMBER arithmetic does.
 #include "erp/ErpSession.h"
+#include "platform/db/Fields.h"
 
 #include <QByteArray>
 #include <QString>
@@ -92,24 +93,12 @@ std::optional<QByteArray> dateArgument(sqlite3_value* value)
     default:
         fail("ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
     }
-    QByteArray text(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
-    text = text.trimmed();
-    auto digitsAt = [&text](std::initializer_list<int> positions) {
-        for (int p : positions) {
-            if (p >= text.size() || text[p] < '0' || text[p] > '9')
-                return false;
-        }
-        return true;
-    };
-    const bool hasDate = text.size() >= 10 && digitsAt({0, 1, 2, 3, 5, 6, 8, 9}) && text[4] == '-' && text[7] == '-';
-    if (hasDate && text.size() == 10)
-        return text + " 00:00:00";
-    if (hasDate && text.size() >= 19 && (text[10] == ' ' || text[10] == 'T') && digitsAt({11, 12, 14, 15, 17, 18})
-        && text[13] == ':' && text[16] == ':' && (text.size() == 19 || text[19] == '.')) {
-        text.truncate(19);
-        text[10] = ' ';
-        return text;
-    }
+    // Stored dates and bound parameters are 'YYYY-MM-DD[ HH:MM[:SS]]' (the engine's one reader).
+    const QLatin1StringView text(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    QDate date;
+    QTime time;
+    if (db::parseDbDateTime(text, date, time))
+        return db::dateTimeToDbText(date, time).toLatin1();
     fail("ORA-01861: literal does not match format string");
 }
 

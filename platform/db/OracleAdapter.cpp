@@ -1,5 +1,7 @@
 #include "platform/db/OracleAdapter.h"
 
+#include "platform/db/OracleFunctions.h"
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EmbeddedDriver.h"
 #include "platform/db/Engine.h"
@@ -121,23 +123,6 @@ bool isComparison(const Node& n)
 
 // Text compared and sorted in the order of the session's language settings.
 const QString kCollate = QStringLiteral(" COLLATE ") + QLatin1String(kLinguisticCollation);
-
-// Oracle functions whose SQLite namesake differs (or is missing): our own implementations.
-QString oracleFunction(const QString& upperName)
-{
-    static const QSet<QString> names = [] {
-        QSet<QString> s;
-        for (const char* w : {"DECODE", "NVL", "NVL2", "SUBSTR", "REPLACE", "TO_CHAR", "TO_DATE", "TO_NUMBER", "TRUNC",
-                 "ROUND", "UPPER", "LOWER", "ABS", "GREATEST", "LEAST", "INSTR", "LPAD", "RPAD", "LENGTH", "MOD",
-                 "FLOOR", "CEIL", "POWER", "SIGN", "ADD_MONTHS", "LAST_DAY", "MONTHS_BETWEEN", "CHR", "CONCAT",
-                 "INITCAP"})
-            s.insert(QString::fromLatin1(w));
-        return s;
-    }();
-    if (names.contains(upperName))
-        return QStringLiteral("ora_") + upperName.toLower();
-    return QString();
-}
 
 // Appends a piece of SQL with a blank where tokens need one.
 void append(QString& out, const QString& piece)
@@ -623,7 +608,7 @@ private:
             if (b > 0 && nodes[b - 1].isWord("INTO"))
                 return name + QStringLiteral(" (") + args + QLatin1Char(')');
             if (parts.size() == 1) {
-                const QString own = oracleFunction(upper);
+                const QString own = oracleFunctionSqlName(upper);
                 return (own.isEmpty() ? name : own) + QLatin1Char('(') + args + QLatin1Char(')');
             }
             const auto routine = m_session ? m_session->findRoutine(name) : std::nullopt;

@@ -4,9 +4,11 @@
 // dates are text 'YYYY-MM-DD HH:MM:SS'.
 #include "platform/db/OracleFunctions.h"
 
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Fields.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <sqlite3.h>
@@ -880,19 +882,21 @@ void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, v);
 }
 
+// One function of the table: its SQL name, its argument count (-1: any) and its
+// implementation. oracle: the function stands for the Oracle built-in of the same
+// name without the "ora_" prefix; false for the adapter's own helpers.
 struct FunctionDef {
     const char* name;
     int args;
     void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    bool oracle = true;
 };
 
-} // namespace
-
-void registerOracleFunctions(sqlite3* db)
-{
-    static const FunctionDef defs[] = {
+// The one table of our functions: what the adapter rewrites and what every
+// connection registers both come from it.
+const FunctionDef kFunctions[] = {
         {"ora_decode", -1, fnDecode},
-        {"ora_decode_eq", 2, fnDecodeEquals},
+        {"ora_decode_eq", 2, fnDecodeEquals, false},
         {"ora_nvl", 2, fnNvl},
         {"ora_nvl2", 3, fnNvl2},
         {"ora_substr", 2, fnSubstr},
@@ -933,11 +937,34 @@ void registerOracleFunctions(sqlite3* db)
         {"ora_add_months", 2, fnAddMonths},
         {"ora_last_day", 1, fnLastDay},
         {"ora_months_between", 2, fnMonthsBetween},
-        {"ora_extract", 2, fnExtract},
+        {"ora_extract", 2, fnExtract, false},
     };
-    for (const FunctionDef& def : defs) {
-        sqlite3_create_function_v2(db, def.name, def.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, def.fn,
-            nullptr, nullptr, nullptr);
+
+} // namespace
+
+QString oracleFunctionSqlName(const QString& upperName)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> h;
+        for (const FunctionDef& def : kFunctions) {
+            if (!def.oracle)
+                continue;
+            const QString sqlName = QString::fromLatin1(def.name);
+            h.insert(sqlName.mid(4).toUpper(), sqlName); // "ora_nvl" stands for NVL
+        }
+        return h;
+    }();
+    return names.value(upperName);
+}
+
+void registerOracleFunctions(sqlite3* db)
+{
+    for (const FunctionDef& def : kFunctions) {
+        const int rc = sqlite3_create_function_v2(db, def.name, def.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                  def.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw EDatabaseError(QStringLiteral("Could not register the function %1: %2")
+                                     .arg(QString::fromLatin1(def.name), QString::fromUtf8(sqlite3_errstr(rc))));
     }
 }
 
