@@ -23,9 +23,17 @@ namespace velka::db {
 
 namespace {
 
+// SQLite's last error as the user reads it: a statement the authorizer refused is
+// Oracle's privilege error, and the parser's stack limit is told in plain words.
 QString sqliteError(sqlite3* db)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_AUTH)
+        return QStringLiteral("ORA-01031: insufficient privileges");
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    if (message == QLatin1String("parser stack overflow"))
+        return QStringLiteral("Statement nested too deeply for the embedded database's SQL parser "
+                              "(parser stack overflow): use fewer nested parentheses, subqueries or CASE expressions");
+    return message;
 }
 
 QString paramValueOf(const QStringList& params, const QString& name)
