@@ -12,6 +12,9 @@
 //   language=1              1 Portuguese, 2 Spanish, 3 English
 //   [users]
 //   AUDITOR=...             further users of the database and their passwords
+//   [administration]
+//   user=VELKA_ADMIN        the administrator account (users, roles, company permissions);
+//   password=...            read only by readAdministratorSettings, never by the report programs
 //
 // Passwords live only here (and hashed in the access file); no program prints them.
 #include "erp/AccessStore.h"
@@ -30,6 +33,8 @@ struct ConnectionSettings {
     int defaultCompany = 1;
     int language = 1;
     QList<AccessUser> otherUsers;
+    // Written to [administration] when it has a name; readSettingsFile leaves it empty.
+    AccessUser administrator;
 };
 
 QString settingsFilePath(const QString& dir);
@@ -39,6 +44,10 @@ void writeSettingsFile(const QString& dir, const ConnectionSettings& settings);
 
 // Reads the settings file of dir; throws velka::Exception when it is missing or has no user.
 ConnectionSettings readSettingsFile(const QString& dir);
+
+// The administrator account of the [administration] section of dir's settings
+// file; throws velka::Exception when the file or the section is missing.
+AccessUser readAdministratorSettings(const QString& dir);
 
 // The connection parameters of the engine for a database folder ("SERVER NAME", "USER NAME", "PASSWORD").
 QStringList connectionParams(const QString& dir, const QString& user, const QString& password);

@@ -480,9 +480,11 @@ Connection::Connection(const Session& owner, const QString& driverName, const QS
         // Oracle's LIKE tells capitals from small letters.
         sqliteExec(m_sqlite, "PRAGMA case_sensitive_like = ON");
         registerOracleFunctions(m_sqlite);
+        // Before the driver: once it has prepared the connection, its access rules may
+        // refuse any change of schema.
+        sqliteExec(m_sqlite, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
         if (embedded)
             m_session = embedded->open(m_sqlite, params);
-        sqliteExec(m_sqlite, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
     } catch (...) {
         close();
         throw;

@@ -80,9 +80,13 @@ TEST(SqlConsole, RunsStatementsAndReportsErrors)
     const QString file = fx.path() + QStringLiteral("/update.sql");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("BEGIN\n  DELETE VELKA_FIN.TITULO_PAGAR WHERE CODIGO_EMPRESA = :e;\nEND;\n");
+    f.write("BEGIN\n  DELETE VELKA_FIN.TITULO_PAGAR WHERE CODIGO_EMPRESA = :e;\nEND;\n/\n");
     f.close();
-    EXPECT_EQ(run({QStringLiteral("--param"), QStringLiteral("e=2"), file}, &out, &err), 0) << qPrintable(err);
+    // The role may not change the payable titles; the administrator account may.
+    EXPECT_EQ(run({QStringLiteral("--param"), QStringLiteral("e=2"), file}, &out, &err), 1);
+    EXPECT_EQ(err.trimmed(), QStringLiteral("ORA-01031: insufficient privileges"));
+    EXPECT_EQ(run({QStringLiteral("--admin"), QStringLiteral("--param"), QStringLiteral("e=2"), file}, &out, &err), 0)
+        << qPrintable(err);
     EXPECT_EQ(run({QStringLiteral("-e"), QStringLiteral("select count(*) n from velka_fin.titulo_pagar")}, &out, &err), 0);
     EXPECT_TRUE(out.endsWith(QStringLiteral("1\n"))) << qPrintable(out);
 
@@ -108,4 +112,50 @@ TEST(SqlConsole, RunsStatementsAndReportsErrors)
                   &out, &err),
               2);
     EXPECT_EQ(run({}, &out, &err), 2);
+    EXPECT_EQ(run({QStringLiteral("--user"), QStringLiteral("X"), QStringLiteral("--password-file"), pw,
+                   QStringLiteral("--admin"), QStringLiteral("-e"), QStringLiteral("select 1 from dual")},
+                  &out, &err),
+              2);
+
+    // --help lists the options and the exit statuses.
+    {
+        out.clear();
+        QTextStream os(&out), es(&err);
+        EXPECT_EQ(erp::runSqlConsole({QStringLiteral("--help")}, os, es), 0);
+    }
+    for (const char* text : {"--db DIR", "--admin", "--param NAME=VALUE", "--csv", "-e TEXT", "Exit status: 0"})
+        EXPECT_TRUE(out.contains(QLatin1String(text))) << text;
+
+    // A statement ending in a comment runs as stored.
+    EXPECT_EQ(run({QStringLiteral("-e"), QStringLiteral("SELECT 1 A FROM DUAL /* x */")}, &out, &err), 0) << qPrintable(err);
+    EXPECT_TRUE(out.endsWith(QStringLiteral("1\n"))) << qPrintable(out);
+}
+
+// Only an SQL*Plus terminator is taken off the end of the text; anything else
+// (comments, slashes inside comments or strings, a block's END;) stays.
+TEST(SqlConsole, TakesOffOnlyTheSqlPlusTerminator)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"SELECT 1 FROM DUAL", "SELECT 1 FROM DUAL"},
+        {"SELECT 1 FROM DUAL;", "SELECT 1 FROM DUAL"},
+        {"SELECT 1 FROM DUAL; -- done\n", "SELECT 1 FROM DUAL -- done\n"},
+        {"SELECT 1 FROM DUAL\n/\n", "SELECT 1 FROM DUAL\n"},
+        {"SELECT 1 FROM DUAL;\n  /  \n\n", "SELECT 1 FROM DUAL\n"},
+        {"SELECT 1 A FROM DUAL /* x */", "SELECT 1 A FROM DUAL /* x */"},
+        {"SELECT 1 A FROM DUAL /* x */\n/", "SELECT 1 A FROM DUAL /* x */\n"},
+        {"SELECT 4 / 2 FROM DUAL /", "SELECT 4 / 2 FROM DUAL /"},
+        {"SELECT ';' FROM DUAL", "SELECT ';' FROM DUAL"},
+        {"SELECT 1 FROM DUAL -- ;", "SELECT 1 FROM DUAL -- ;"},
+        {"SELECT 1 FROM DUAL;;", "SELECT 1 FROM DUAL;"},
+        {"BEGIN NULL; END;", "BEGIN NULL; END;"},
+        {"/* setup */ BEGIN NULL; END;\n/\n", "/* setup */ BEGIN NULL; END;\n"},
+        {"SELECT '/* open", "SELECT '/* open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(erp::statementText(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
+    }
 }
