@@ -95,6 +95,12 @@ public:
     {
         if (m_state.administrator)
             return true;
+        // SQLite asks this when it first sets up a built-in table-valued function (json_each,
+        // dbstat, ...), whose use is decided on its reads; the schema table itself cannot be
+        // changed by any statement (no writable_schema, defensive mode).
+        if (database && sqlite3_stricmp(database, "main") == 0 && isCatalog(table)
+            && qstrcmp(privilege, "UPDATE") == 0)
+            return true;
         QString schema = upper(database);
         if (!database) {
             const auto it = m_state.unqualified.constFind(table);

@@ -27,9 +27,10 @@ namespace {
 // Oracle's privilege error, and the parser's stack limit is told in plain words.
 QString sqliteError(sqlite3* db)
 {
-    if ((sqlite3_errcode(db) & 0xff) == SQLITE_AUTH)
-        return QStringLiteral("ORA-01031: insufficient privileges");
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    // A refused function call is reported as a plain error ("not authorized to use function: F").
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_AUTH || message.startsWith(QLatin1String("not authorized")))
+        return QStringLiteral("ORA-01031: insufficient privileges");
     if (message == QLatin1String("parser stack overflow"))
         return QStringLiteral("Statement nested too deeply for the embedded database's SQL parser "
                               "(parser stack overflow): use fewer nested parentheses, subqueries or CASE expressions");
