@@ -58,6 +58,23 @@ HostSession::~HostSession()
         velka::db::Engine::instance().closeDatabase(m_handle);
 }
 
+QString HostSession::companyRefusal(double company)
+{
+    return QStringLiteral("A empresa %1 não existe ou não é permitida ao usuário.").arg(company);
+}
+
+void HostSession::checkCompany(int company)
+{
+    velka::db::TQuery query;
+    query.setDatabaseName(kHostDatabase);
+    query.setSql(QStringLiteral("select count(*) N from velka_fis.empresa e where e.codigo_empresa = :empresa"
+                                " and e.codigo_empresa in (select codigo_empresa from velka.empresas_permitidas)"));
+    query.ParamByName(QStringLiteral("empresa")).setAsInteger(company);
+    query.Open();
+    if (query.FieldByName(QStringLiteral("N")).AsInteger() == 0)
+        throw velka::Exception(companyRefusal(company));
+}
+
 void HostSession::setCompany(int company)
 {
     velka::db::TQuery query;

@@ -78,6 +78,7 @@ int main(int argc, char** argv)
         velka::host::HostSession session(options.databaseDir, options.user);
         const int company = options.company.value_or(session.defaultCompany());
         const int language = options.language.value_or(session.defaultLanguage());
+        session.checkCompany(company);
         session.setCompany(company);
         session.writeSessionParameters({{QStringLiteral("LANGUAGE"), QString::number(language)},
                                         {QStringLiteral("DEFAULT COMPANY"), QString::number(company)}});

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EmbeddedDriver.h"
+#include "platform/db/FaultInjection.h"
 #include "platform/db/Fields.h"
 #include "platform/db/OracleAdapter.h"
 #include "platform/db/OracleFunctions.h"
@@ -72,6 +73,7 @@ public:
         m_connection->checkOpen();
         finish();
         m_rowsAffected = 0;
+        countStatementForFaultInjection();
         Engine::instance().counters().executions++;
         // SYSDATE and USER hold one value through the whole execution.
         m_sysdate = dateTimeToDbText(Engine::instance().now()).toUtf8();
@@ -352,6 +354,7 @@ public:
     void execute(const ParamLookup& params) override
     {
         m_connection->checkOpen();
+        countStatementForFaultInjection();
         Engine::instance().counters().executions++;
         for (const QString& name : m_names)
             m_query->bindValue(QLatin1Char(':') + name, params(name.toUpper()));

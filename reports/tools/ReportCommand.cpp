@@ -192,7 +192,7 @@ double chooseCompany(db::TQuery& companies, const std::optional<double>& asked)
     companies.Open();
     if (asked) {
         if (!companies.Locate(QStringLiteral("CODIGO"), *asked))
-            throw Refusal{QStringLiteral("A empresa %1 não existe ou não é permitida ao usuário.").arg(*asked)};
+            throw Refusal{host::HostSession::companyRefusal(*asked)};
     } else {
         const QVariant current = BuscaEmpresaAtual();
         if (current.isNull() || !companies.Locate(QStringLiteral("CODIGO"), current))
