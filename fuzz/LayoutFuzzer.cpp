@@ -12,7 +12,9 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: Qt's own globals are gone by the time static objects die.
+    static QApplication* const app = new QApplication(*argc, *argv);
+    (void)app;
     return 0;
 }
 

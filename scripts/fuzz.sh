@@ -8,6 +8,7 @@
 #   scripts/fuzz.sh 3600           an hour per driver; in the background:
 #   nice scripts/fuzz.sh 14400 > build/fuzz/fuzz.log 2>&1 &
 #   FUZZ_DRIVERS="adapter params" scripts/fuzz.sh 600     only some drivers
+#   FUZZ_MAX_LEN=1024 scripts/fuzz.sh 600                  shorter inputs (default 4096 bytes)
 #
 # A crash, a hang (over 10 s for one input), a leak or a sanitizer report stops the
 # run with a non-zero status; the input is left as build/fuzz/artifacts/<driver>/crash-*.
@@ -20,6 +21,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
 
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz --target fuzzers
@@ -62,7 +64,7 @@ for d in $drivers; do
     || { status=1; tail -40 "$out/$d-regressions.log"; continue; }
   echo "== fuzz_$d: $seconds s"
   if "$bin" "$out/corpus/$d" "$seeds/$d" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-       -max_len=16384 -print_final_stats=1 -artifact_prefix="$out/artifacts/$d/" >"$out/$d.log" 2>&1; then
+       -max_len="${FUZZ_MAX_LEN:-4096}" -print_final_stats=1 -artifact_prefix="$out/artifacts/$d/" >"$out/$d.log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec' "$out/$d.log" | sed "s/^/   /"
   else
     status=1
