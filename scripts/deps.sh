@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6sql6-sqlite
   libsqlite3-dev libxlsxwriter-dev libgtest-dev libgmock-dev
   fonts-liberation2 poppler-utils xvfb xauth unzip
+  clang libfuzzer-14-dev
 )
 
 missing=()
