@@ -159,3 +159,32 @@ TEST(SqlConsole, TakesOffOnlyTheSqlPlusTerminator)
         EXPECT_EQ(erp::statementText(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
     }
 }
+
+// The report's synthetic statement ends in a comment (its ordering sections): it runs
+// through the console as the window runs it, one of the two orders switched off.
+TEST(SqlConsole, RunsTheReportsStoredStatementAsTheWindowDoes)
+{
+    erp::TestDatabase fx;
+    fx.exec("INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')");
+    QFile stored(QStringLiteral(VELKA_SOURCE_DIR "/reports/Q_RelatorioSintetico.sql"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(stored.readAll())
+                             .replace(QLatin1String("/*ORDEM_ALFABETICA(I)*/"), QLatin1String("/*ORDEM_ALFABETICA(R)"))
+                             .replace(QLatin1String("/*ORDEM_ALFABETICA(F)*/"), QLatin1String("ORDEM_ALFABETICA(R)*/"));
+    ASSERT_TRUE(text.trimmed().endsWith(QLatin1String("*/")));
+    EXPECT_EQ(erp::statementText(text), text);
+    const QString file = fx.path() + QStringLiteral("/sintetico.sql");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+
+    QString out, err;
+    QTextStream os(&out), es(&err);
+    QStringList args{QStringLiteral("--db"), fx.path(), QStringLiteral("--csv")};
+    for (const char* p : {"CODIGO_EMPRESA=0", "CODIGO_FORNECEDOR=0", "EMPENHO=0", "FILTRA_REDE=0", "PENDENTE=1",
+                          "COMPENSADO=1", "DATA_INICIAL=2024-03-01", "DATA_FINAL=2024-03-31", "DATA_BASE=2024-04-30"})
+        args << QStringLiteral("--param") << QString::fromLatin1(p);
+    args << file;
+    EXPECT_EQ(erp::runSqlConsole(args, os, es), 0) << err.toStdString();
+}
