@@ -295,6 +295,10 @@ private:
     void runBlock(const ParamLookup& params)
     {
         sqlite3* db = m_connection->sqliteHandle();
+        // Every statement is compiled before the first one runs: a statement the
+        // database refuses (a privilege, a bad name) stops the block before it did anything.
+        for (size_t i = 0; i < m_stmts.size(); ++i)
+            compile(i);
         sqliteExec(db, "SAVEPOINT velka_block");
         try {
             for (size_t i = 0; i < m_stmts.size(); ++i) {

@@ -168,6 +168,13 @@ TEST(AccessRules, StatementsByPrincipal)
     EXPECT_EQ(engineScalar(*role, QStringLiteral("SELECT COUNT(*) FROM VELKA.EMPRESAS_PERMITIDAS WHERE CODIGO_EMPRESA = 4")).toInt(), 0);
     EXPECT_EQ(engineScalar(*administrator, QStringLiteral("SELECT COUNT(*) FROM VELKA.USUARIO_EMPRESA")).toInt(), 3);
     EXPECT_EQ(engineScalar(*role, QStringLiteral("SELECT COUNT(*) FROM VELKA_FIN.TITULO_PAGAR")).toInt(), 2);
+
+    // A block with a refused statement does nothing at all, not even what comes before it.
+    engineExec(*role, QStringLiteral("BEGIN VELKA.PKG_VELKA.SET_EMPRESA(1); END;"));
+    EXPECT_EQ(attempt(*role, QStringLiteral("BEGIN VELKA.PKG_VELKA.SET_EMPRESA(4); DELETE VELKA.VELKA_SESSION;"
+                                            " DELETE FROM VELKA_FIN.TITULO_PAGAR; END;")),
+              insufficient);
+    EXPECT_EQ(engineScalar(*role, QStringLiteral("SELECT VELKA.PKG_VELKA.GET_EMPRESA FROM DUAL")).toInt(), 1);
 }
 
 // The administrator's password lives in a section of its own of the settings file;
