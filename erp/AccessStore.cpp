@@ -28,6 +28,9 @@ CREATE TABLE PAPEL_USUARIO (
     NOME_USUARIO VARCHAR2(30) NOT NULL,
     PRIMARY KEY (NOME_PAPEL, NOME_USUARIO)
 );
+CREATE TABLE ADMINISTRADOR (
+    NOME_USUARIO VARCHAR2(30) PRIMARY KEY
+);
 )";
 
 const QString logonDenied = QStringLiteral("ORA-01017: invalid username/password; logon denied");
@@ -50,9 +53,12 @@ void createAccessFile(const QString& dir, const QList<AccessUser>& users, const 
     sql::exec(db.get(), accessSchema);
     {
         const auto insertUser = sql::prepare(db.get(), "INSERT INTO USUARIO VALUES (?1, ?2, ?3, ?4)");
+        const auto insertAdministrator = sql::prepare(db.get(), "INSERT INTO ADMINISTRADOR VALUES (?1)");
         for (const auto& u : users) {
             const PasswordHash h = hashPassword(u.password, iterations);
             sql::Use(insertUser.get()).bind(1, normalName(u.name)).bind(2, h.salt).bind(3, h.key).bind(4, h.iterations).run();
+            if (u.administrator)
+                sql::Use(insertAdministrator.get()).bind(1, normalName(u.name)).run();
         }
         const auto insertRole = sql::prepare(db.get(), "INSERT INTO PAPEL VALUES (?1, ?2, ?3, ?4)");
         const auto insertGrant = sql::prepare(db.get(), "INSERT INTO PAPEL_USUARIO VALUES (?1, ?2)");
@@ -66,7 +72,7 @@ void createAccessFile(const QString& dir, const QList<AccessUser>& users, const 
     sql::exec(db.get(), "COMMIT");
 }
 
-QHash<QString, PasswordHash> logon(const QString& dir, const QString& user, const QString& password)
+Logon logon(const QString& dir, const QString& user, const QString& password)
 {
     const sql::Connection db = sql::open(QDir(dir).filePath(QLatin1String(AccessFileName)), false, true);
     const QString name = normalName(user);
@@ -93,15 +99,25 @@ QHash<QString, PasswordHash> logon(const QString& dir, const QString& user, cons
     if (name.isEmpty() || !verifyPassword(password, stored))
         sql::raise(logonDenied);
 
-    QHash<QString, PasswordHash> roles;
-    const auto q = sql::prepare(db.get(),
-                                "SELECT P.NOME, P.SALT, P.CHAVE, P.ITERACOES FROM PAPEL P"
-                                "  JOIN PAPEL_USUARIO PU ON PU.NOME_PAPEL = P.NOME WHERE PU.NOME_USUARIO = ?1");
-    sql::Use use(q.get());
-    use.bind(1, name);
-    while (use.step())
-        roles.insert(use.text(0), {use.blob(1), use.blob(2), int(use.integer(3))});
-    return roles;
+    Logon result;
+    {
+        const auto q = sql::prepare(db.get(),
+                                    "SELECT P.NOME, P.SALT, P.CHAVE, P.ITERACOES FROM PAPEL P"
+                                    "  JOIN PAPEL_USUARIO PU ON PU.NOME_PAPEL = P.NOME WHERE PU.NOME_USUARIO = ?1");
+        sql::Use use(q.get());
+        use.bind(1, name);
+        while (use.step())
+            result.roles.insert(use.text(0), {use.blob(1), use.blob(2), int(use.integer(3))});
+    }
+    // Access files written before there was an administrator account have no such table.
+    const auto hasTable = sql::prepare(db.get(), "SELECT 1 FROM sqlite_master WHERE name = 'ADMINISTRADOR'");
+    if (sql::Use(hasTable.get()).step()) {
+        const auto q = sql::prepare(db.get(), "SELECT 1 FROM ADMINISTRADOR WHERE NOME_USUARIO = ?1");
+        sql::Use use(q.get());
+        use.bind(1, name);
+        result.administrator = use.step();
+    }
+    return result;
 }
 
 } // namespace velka::erp

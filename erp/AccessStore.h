@@ -15,6 +15,7 @@ inline constexpr char ErpRole[] = "VELKA_USER";
 struct AccessUser {
     QString name;
     QString password;
+    bool administrator = false; // the administrator account: every object privilege, schema changes
 };
 
 struct AccessRole {
@@ -27,9 +28,13 @@ struct AccessRole {
 void createAccessFile(const QString& dir, const QList<AccessUser>& users, const QList<AccessRole>& roles,
                       int iterations);
 
-// Checks a user name and password. On success returns the hashes of the roles
-// granted to the user (by upper-case name); otherwise throws EDatabaseError
-// "ORA-01017: invalid username/password; logon denied".
-QHash<QString, PasswordHash> logon(const QString& dir, const QString& user, const QString& password);
+struct Logon {
+    QHash<QString, PasswordHash> roles; // the roles granted to the user, by upper-case name
+    bool administrator = false;
+};
+
+// Checks a user name and password. On success returns what the user was granted;
+// otherwise throws EDatabaseError "ORA-01017: invalid username/password; logon denied".
+Logon logon(const QString& dir, const QString& user, const QString& password);
 
 } // namespace velka::erp

@@ -49,6 +49,23 @@ ClientSession::~ClientSession()
         velka::db::Engine::instance().closeDatabase(m_handle);
 }
 
+QString ClientSession::companyRefusal(double company)
+{
+    return QStringLiteral("A empresa %1 não existe ou não é permitida ao usuário.").arg(QString::number(company, 'f', 0));
+}
+
+void ClientSession::checkCompany(int company)
+{
+    velka::db::TQuery query;
+    query.setDatabaseName(kHostDatabase);
+    query.setSql(QStringLiteral("select count(*) N from velka_fis.empresa e where e.codigo_empresa = :empresa"
+                                " and e.codigo_empresa in (select codigo_empresa from velka.empresas_permitidas)"));
+    query.ParamByName(QStringLiteral("empresa")).setAsInteger(company);
+    query.Open();
+    if (query.FieldByName(QStringLiteral("N")).AsInteger() == 0)
+        throw velka::Exception(companyRefusal(company));
+}
+
 void ClientSession::setCompany(int company)
 {
     erp::setCompany(kHostDatabase, company);

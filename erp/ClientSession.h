@@ -35,7 +35,12 @@ public:
     int defaultCompany() const { return m_defaultCompany; }
     int defaultLanguage() const { return m_defaultLanguage; }
 
+    // Throws velka::Exception with companyRefusal(company) unless the company exists
+    // and the connected user may see it (VELKA.EMPRESAS_PERMITIDAS).
+    void checkCompany(int company);
     void setCompany(int company);
+    // The refusal of a company the user may not work on, the same in every program.
+    static QString companyRefusal(double company);
     // One row of velka.velka_session per parameter, named "*BDE*" + name, in the given order.
     void writeSessionParameters(const QList<SessionParameter>& parameters);
     // Rows with the "*BDE*" prefix the session still sees.

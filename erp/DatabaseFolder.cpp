@@ -33,6 +33,8 @@ void createDatabaseFolder(const QString& dir, const DatabaseSetup& setup)
         users.append({u.name, u.password});
         role.grantedTo.append(u.name);
     }
+    if (!setup.administrator.name.isEmpty())
+        users.append({setup.administrator.name, setup.administrator.password, true});
     createAccessFile(dir, users, {role}, setup.hashIterations);
 
     const sql::Connection db = sql::open(QDir(dir).filePath(QStringLiteral("velka.db")), false);

@@ -1,7 +1,10 @@
 #pragma once
 // Creating a fresh embedded ERP database folder: the schema files, the access
-// file with its users and the role VELKA_USER (granted to every user), and the
-// companies each user may see (VELKA.USUARIO_EMPRESA).
+// file with its users, the administrator account and the role VELKA_USER
+// (granted to every user but the administrator), and the companies each user may
+// see (VELKA.USUARIO_EMPRESA).
+#include "erp/AccessStore.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,8 +21,14 @@ struct DatabaseUser {
     QList<int> companies; // VELKA.EMPRESAS_PERMITIDAS of this user
 };
 
+// The administrator account's name in the folders this system creates.
+inline constexpr char AdministratorName[] = "VELKA_ADMIN";
+
 struct DatabaseSetup {
     QList<DatabaseUser> users;
+    // The account that alone changes users, roles, passwords and company permissions
+    // (and may change the schemas); none when its name is empty.
+    AccessUser administrator;
     QString rolePassword;
     int hashIterations = DefaultHashIterations;
 };

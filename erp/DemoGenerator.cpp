@@ -858,12 +858,14 @@ DemoSummary generateDemoDatabase(const QString& dir, const DemoOptions& options)
     settings.rolePassword = randomRolePassword();
     settings.defaultCompany = 1;
     settings.otherUsers = {{QStringLiteral("AUDITOR"), randomUserPassword()}};
+    settings.administrator = {QString::fromLatin1(AdministratorName), randomUserPassword(), true};
 
     // DEMO sees three of the four companies; AUDITOR sees them all.
     DatabaseSetup setup;
     setup.users = {{settings.user, settings.password, {1, 2, 3}},
                    {settings.otherUsers[0].name, settings.otherUsers[0].password, {1, 2, 3, 4}}};
     setup.rolePassword = settings.rolePassword;
+    setup.administrator = settings.administrator;
     setup.hashIterations = options.hashIterations;
     createDatabaseFolder(dir, setup);
 

@@ -48,12 +48,12 @@ std::unique_ptr<ErpSession> ErpDriver::openSession(sqlite3* handle, const db::Co
         sql::raise(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
     }
     const QString user = paramValue(params, QStringLiteral("USER NAME")).trimmed();
-    auto roles = logon(dir, user, paramValue(params, QStringLiteral("PASSWORD")));
+    Logon granted = logon(dir, user, paramValue(params, QStringLiteral("PASSWORD")));
     attachSchemas(handle, dir);
     tuneReads(handle);
     // Oracle's LIKE tells upper from lower case; SQLite's does not unless asked.
     sql::exec(handle, "PRAGMA case_sensitive_like = ON");
-    return std::make_unique<ErpSession>(handle, user, std::move(roles));
+    return std::make_unique<ErpSession>(handle, user, std::move(granted.roles), granted.administrator);
 }
 
 DirectConnection openDirect(const db::ConnectionParams& params)

@@ -1,5 +1,6 @@
 #include "erp/ErpSession.h"
 
+#include "erp/AccessStore.h"
 #include "erp/Schema.h"
 
 #include <sqlite3.h>
@@ -36,17 +37,29 @@ void connectedUser(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_text(ctx, user.constData(), int(user.size()), SQLITE_TRANSIENT);
 }
 
-// Called while a statement is compiled: an ERP schema is reachable only with the role enabled.
-int authorize(void* p, int action, const char* arg3, const char*, const char* database, const char*)
+// Called while a statement is compiled.
+int authorize(void* p, int action, const char* arg3, const char* arg4, const char* database, const char* context)
 {
     const auto* state = static_cast<const SessionState*>(p);
-    if (state->roleEnabled())
-        return SQLITE_OK;
-    if (isErpSchema(database))
-        return SQLITE_DENY;
-    if (action == SQLITE_DETACH && isErpSchema(arg3))
-        return SQLITE_DENY;
-    return SQLITE_OK;
+    return authorizeAction(state->access, action, arg3, arg4, database, context);
+}
+
+// Where the ERP schemas' unqualified names resolve and which of their objects are views.
+void mapSchemaObjects(sqlite3* db, AccessState& access)
+{
+    for (const QString& schema : schemaNames()) {
+        // The schema name is one of our own constants.
+        const auto q = sql::prepare(db, "SELECT upper(name), type FROM " + schema.toLatin1()
+                                            + ".sqlite_master WHERE type IN ('table', 'view')");
+        sql::Use use(q.get());
+        while (use.step()) {
+            const QString name = use.text(0);
+            if (!access.unqualified.contains(name))
+                access.unqualified.insert(name, schema);
+            if (use.text(1) == QLatin1String("view"))
+                access.views.insert(name, schema);
+        }
+    }
 }
 
 void registerFunction(sqlite3* db, const char* name, int argCount, int flags, void* data,
@@ -59,12 +72,19 @@ void registerFunction(sqlite3* db, const char* name, int argCount, int flags, vo
 
 } // namespace
 
-ErpSession::ErpSession(sqlite3* db, QString user, QHash<QString, PasswordHash> roles)
+ErpSession::ErpSession(sqlite3* db, QString user, QHash<QString, PasswordHash> roles, bool administrator)
     : m_state(std::make_shared<SessionState>())
 {
     m_state->db = db;
     m_state->user = user.toUpper();
     m_state->roles = std::move(roles);
+    m_state->access.administrator = administrator;
+    // No extension loading, no native pointers out of fts3_tokenizer, no writes to the
+    // schema tables even by the administrator (PRAGMA writable_schema is refused anyway).
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    mapSchemaObjects(db, m_state->access);
 
     // The anchor is registered first; should a later step fail, SQLite still owns
     // the reference and frees it with the connection.
@@ -75,6 +95,8 @@ ErpSession::ErpSession(sqlite3* db, QString user, QHash<QString, PasswordHash> r
         registerFunction(db, routine.sqliteName, routine.argCount, 0, m_state.get(), routine.function);
 
     sql::exec(db, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
+    // The schemas are open: from here on no ATTACH, no schema change, only the privileges.
+    m_state->access.sealed = true;
     installAuthorizer();
 }
 
@@ -106,6 +128,7 @@ void ErpSession::setRole(const QString& role, const QString& password)
     const QString name = role.trimmed().toUpper();
     if (name == QLatin1String("NONE")) {
         m_state->enabledRole.clear();
+        m_state->access.roleEnabled = false;
         installAuthorizer();
         return;
     }
@@ -115,6 +138,7 @@ void ErpSession::setRole(const QString& role, const QString& password)
     if (!verifyPassword(password, it.value()))
         sql::raise(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(name));
     m_state->enabledRole = name;
+    m_state->access.roleEnabled = name == QLatin1String(ErpRole);
     installAuthorizer();
 }
 

@@ -11,9 +11,11 @@
 // (which must happen before the SQLite handle is closed) and makes the routines
 // fail from then on.
 //
-// Access: an authorizer refuses every read, write or schema operation on the
-// ERP schemas (VELKA, VELKA_FIN, ...) until the role VELKA_USER has been
-// enabled with its password; the temporary schema (DUAL) stays open.
+// Access: SQLite's authorizer applies the rules of AccessRules.h while each
+// statement is compiled: nothing of the ERP schemas (VELKA, VELKA_FIN, ...) until
+// the role VELKA_USER is enabled with its password, then the role's object
+// privileges; the administrator account has them all.
+#include "erp/AccessRules.h"
 #include "erp/Passwords.h"
 #include "erp/Sqlite.h"
 #include "platform/db/EmbeddedDriver.h"
@@ -37,6 +39,7 @@ struct SessionState {
     QString user;                         // upper case
     QHash<QString, PasswordHash> roles;   // roles granted to the user, by upper-case name
     QString enabledRole;                  // empty: none enabled
+    AccessState access;                   // what the authorizer decides on
     QVariant company;                     // the current company; null until set
     bool nlsParametersSet = false;
     // The dictionary order the language settings set (Brazilian Portuguese);
@@ -65,8 +68,9 @@ const std::vector<RoutineDefinition>& packageRoutines();
 class ErpSession final : public db::EmbeddedSession {
 public:
     // Registers the routines, DUAL and the access gate on a connection whose
-    // schemas are attached and whose login was checked.
-    ErpSession(sqlite3* db, QString user, QHash<QString, PasswordHash> roles);
+    // schemas are attached and whose login was checked. From then on the
+    // connection's statements obey the access rules.
+    ErpSession(sqlite3* db, QString user, QHash<QString, PasswordHash> roles, bool administrator = false);
     ~ErpSession() override;
     ErpSession(const ErpSession&) = delete;
     ErpSession& operator=(const ErpSession&) = delete;
@@ -77,6 +81,7 @@ public:
     const QCollator* linguisticSort() const override { return m_state->linguisticSort.get(); }
 
     bool roleEnabled() const { return m_state->roleEnabled(); }
+    bool isAdministrator() const { return m_state->access.administrator; }
     QVariant currentCompany() const { return m_state->company; }
     bool nlsParametersSet() const { return m_state->nlsParametersSet; }
     sqlite3* handle() const { return m_state->db; }

@@ -10,8 +10,8 @@
 // - A NULL key or NULL date gives NULL, as an Oracle function fed NULL would.
 // - Routines that read tables run on the connection itself, through statements
 //   prepared once per connection and reused for every call (they run once per
-//   report row). They therefore obey the same access gate as the caller: before
-//   the role is enabled they fail.
+//   report row), with their owner's rights (OwnerRights): calling them is what
+//   the access rules check (EXECUTE, granted to the role), not what they read.
 // - Amounts are binary doubles; sums of amounts are cleaned of representation
 //   noise (rounded to 9 decimal places) so that a title paid to the cent leaves
 //   exactly 0 open, as Oracle's decimal NUMBER arithmetic does.
@@ -50,11 +50,26 @@ SessionState& stateOf(sqlite3_context* ctx)
 }
 
 // Runs a routine body, turning its errors into SQLite function errors.
+// The routine runs with its owner's rights: the authorizer lets its own statements
+// through for as long as it runs.
+class OwnerRights {
+public:
+    explicit OwnerRights(SessionState& s) : m_state(s) { ++m_state.access.routineDepth; }
+    ~OwnerRights() { --m_state.access.routineDepth; }
+    OwnerRights(const OwnerRights&) = delete;
+    OwnerRights& operator=(const OwnerRights&) = delete;
+
+private:
+    SessionState& m_state;
+};
+
 template <typename Body>
 void guarded(sqlite3_context* ctx, Body&& body)
 {
     try {
-        body(stateOf(ctx));
+        SessionState& state = stateOf(ctx);
+        const OwnerRights rights(state);
+        body(state);
     } catch (const RoutineError& e) {
         sqlite3_result_error(ctx, e.message.constData(), int(e.message.size()));
     } catch (const Exception& e) {

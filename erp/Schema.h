@@ -52,6 +52,7 @@ struct SchemaText {
 };
 extern const SchemaText schemaTexts[];
 extern const int schemaTextCount;
+extern const char* const privilegesText; // schema/privileges.sql
 } // namespace detail
 
 } // namespace velka::erp

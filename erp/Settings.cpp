@@ -56,6 +56,11 @@ void writeSettingsFile(const QString& dir, const ConnectionSettings& s)
         for (const auto& u : s.otherUsers)
             text += u.name.toUtf8() + "=" + iniValue(u.password) + "\n";
     }
+    if (!s.administrator.name.isEmpty()) {
+        text += "\n[administration]\n";
+        text += "user=" + iniValue(s.administrator.name) + "\n";
+        text += "password=" + iniValue(s.administrator.password) + "\n";
+    }
     if (file.write(text) != text.size() || !file.flush())
         throw Exception(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
@@ -82,6 +87,19 @@ ConnectionSettings readSettingsFile(const QString& dir)
     if (s.user.isEmpty())
         throw Exception(QStringLiteral("Settings file has no connection user: %1").arg(path));
     return s;
+}
+
+AccessUser readAdministratorSettings(const QString& dir)
+{
+    const QString path = settingsFilePath(dir);
+    if (!QFileInfo(path).isFile())
+        throw Exception(QStringLiteral("Settings file not found: %1").arg(path));
+    QSettings ini(path, QSettings::IniFormat);
+    AccessUser administrator{ini.value(QStringLiteral("administration/user")).toString(),
+                             ini.value(QStringLiteral("administration/password")).toString(), true};
+    if (administrator.name.isEmpty())
+        throw Exception(QStringLiteral("Settings file has no administrator account: %1").arg(path));
+    return administrator;
 }
 
 QStringList connectionParams(const QString& dir, const QString& user, const QString& password)

@@ -15,6 +15,9 @@
 //   language=1              1 Portuguese, 2 Spanish, 3 English
 //   [users]
 //   AUDITOR=...             further users of the database and their passwords
+//   [administration]
+//   user=VELKA_ADMIN        the administrator account (users, roles, company permissions);
+//   password=...            read only by readAdministratorSettings, never by the report programs
 //
 // Passwords live only here (and hashed in the access file); no program prints them.
 #include "erp/AccessStore.h"
@@ -34,6 +37,8 @@ struct ConnectionSettings {
     int defaultCompany = 1;
     int language = 1;
     QList<AccessUser> otherUsers;
+    // Written to [administration] when it has a name; readSettingsFile leaves it empty.
+    AccessUser administrator;
 };
 
 QString settingsFilePath(const QString& dir);
@@ -44,6 +49,10 @@ void writeSettingsFile(const QString& dir, const ConnectionSettings& settings);
 // Reads the settings file of dir; throws velka::Exception when it is missing, has
 // no user, or the group or others have any permission on it (requireOwnerOnly).
 ConnectionSettings readSettingsFile(const QString& dir);
+
+// The administrator account of the [administration] section of dir's settings
+// file; throws velka::Exception when the file or the section is missing.
+AccessUser readAdministratorSettings(const QString& dir);
 
 // The connection parameters of the engine for a database folder ("SERVER NAME", "USER NAME", "PASSWORD").
 // "SERVER NAME" is the settings file's server= when it has one, else the folder.

@@ -80,6 +80,7 @@ int main(int argc, char** argv)
         velka::erp::ClientSession session(options.databaseDir, options.user);
         const int company = options.company.value_or(session.defaultCompany());
         const int language = options.language.value_or(session.defaultLanguage());
+        session.checkCompany(company);
         session.setCompany(company);
         session.writeSessionParameters({{QStringLiteral("LANGUAGE"), QString::number(language)},
                                         {QStringLiteral("DEFAULT COMPANY"), QString::number(company)}});

@@ -17,8 +17,8 @@ layers=(
   "reports 7"
   "plugin 8"
   "host 9" "erp/tools 9" "reports/tools 9"
-  "tests 10" "fuzz 10"
-  "bench 11"
+  "tests 10"
+  "bench 11" "fuzz 11"
 )
 
 # folder_of PATH: the longest folder of the table that PATH lies in (empty: none).

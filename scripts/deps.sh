@@ -9,6 +9,7 @@ packages=(
   fonts-liberation2 poppler-utils xvfb xauth unzip
   qt6-translations-l10n xdotool
   postgresql libpq-dev libqt6sql6-psql
+  clang libfuzzer-14-dev
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "erp/Settings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/SqlLexer.h"
 #include "platform/db/TQuery.h"
 
 #include <QDate>
@@ -25,6 +26,8 @@ struct UsageError {
 };
 
 struct Options {
+    bool help = false;
+    bool admin = false;
     QString dir;
     QString user;
     QString passwordFile;
@@ -45,7 +48,12 @@ Options parseArguments(const QStringList& args)
     };
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--db"))
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+            return o;
+        } else if (a == QLatin1String("--admin"))
+            o.admin = true;
+        else if (a == QLatin1String("--db"))
             o.dir = valueOf(i);
         else if (a == QLatin1String("--user"))
             o.user = valueOf(i);
@@ -76,6 +84,8 @@ Options parseArguments(const QStringList& args)
         throw UsageError{QStringLiteral("give the statement with -e TEXT or as a FILE")};
     if (o.user.isEmpty() != o.passwordFile.isEmpty())
         throw UsageError{QStringLiteral("--user and --password-file go together")};
+    if (o.admin && !o.user.isEmpty())
+        throw UsageError{QStringLiteral("--admin and --user exclude each other")};
     return o;
 }
 
@@ -89,19 +99,68 @@ QString readTextFile(const QString& path, bool firstLineOnly)
     return firstLineOnly ? text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')) : text;
 }
 
-// The statement as the engine takes it: SQL*Plus-style trailing semicolons of a
-// plain statement are dropped; a block keeps its final "END;".
-QString statementText(QString text)
+const char usageText[] =
+    "usage: velka-sql --db DIR [--user U --password-file F | --admin] [--param NAME=VALUE ...] [--csv]\n"
+    "                 (-e TEXT | FILE)\n"
+    "Runs one Oracle-dialect statement or BEGIN ... END; block on an embedded ERP database folder.\n"
+    "\n"
+    "  --db DIR             the database folder; its settings file velka.ini gives the user, the\n"
+    "                       passwords and the session's company\n"
+    "  --user U             connect as U instead of the settings file's user ...\n"
+    "  --password-file F    ... with the password on the first line of F (- reads standard input)\n"
+    "  --admin              connect as the administrator account of the settings file\n"
+    "  --param NAME=VALUE   a value for :NAME: 12 integer, 12.5 float, 2026-01-31 or 31/01/2026\n"
+    "                       (optionally with hh:mm:ss) date, NULL, 'text' in quotes, else text\n"
+    "  --csv                rows as CSV instead of a table\n"
+    "  -e TEXT              the statement; or FILE holds it (- reads standard input)\n"
+    "  --help               this text\n"
+    "\n"
+    "The text runs as given, less an SQL*Plus terminator at its end: a last line holding only /,\n"
+    "or a final ; outside comments and strings (a block keeps its END;).\n"
+    "\n"
+    "Exit status: 0 done, 1 database error (the message on the error stream), 2 bad command line.\n";
+
+} // namespace
+
+QString statementText(const QString& text)
 {
-    text = text.trimmed();
-    static const QRegularExpression blockStart(QStringLiteral("^(BEGIN|DECLARE)\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    if (!blockStart.match(text).hasMatch()) {
-        while (text.endsWith(QLatin1Char(';')) || text.endsWith(QLatin1Char('/')))
-            text = text.chopped(1).trimmed();
+    std::vector<db::sql::Token> tokens;
+    try {
+        tokens = db::sql::tokenize(text);
+    } catch (const Exception&) {
+        return text; // an unterminated literal or comment: the engine says what is wrong
     }
-    return text;
+    auto lastCode = [&tokens](size_t end) {
+        while (end > 0 && (tokens[end - 1].kind == db::sql::TokenKind::Space))
+            --end;
+        return end; // one past the last token that is not blank
+    };
+    QString result = text;
+    size_t end = lastCode(tokens.size());
+    // A last line holding only "/": SQL*Plus's "run the buffer".
+    if (end > 0 && tokens[end - 1].isSymbol("/")) {
+        const int at = tokens[end - 1].position;
+        const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), at) + 1;
+        if (text.mid(lineStart, at - lineStart).trimmed().isEmpty()) {
+            result = text.left(lineStart);
+            end = lastCode(end - 1);
+        }
+    }
+    // A final ";" outside comments and strings, unless the text is a block.
+    size_t last = end;
+    while (last > 0 && tokens[last - 1].kind == db::sql::TokenKind::Comment)
+        last = lastCode(last - 1);
+    size_t first = 0;
+    while (first < tokens.size() && (tokens[first].kind == db::sql::TokenKind::Space
+                                     || tokens[first].kind == db::sql::TokenKind::Comment))
+        ++first;
+    const bool block = first < tokens.size() && (tokens[first].isWord("BEGIN") || tokens[first].isWord("DECLARE"));
+    if (!block && last > 0 && tokens[last - 1].isSymbol(";"))
+        result.remove(tokens[last - 1].position, 1);
+    return result;
 }
+
+namespace {
 
 QString cellText(const db::TField& field, bool csv)
 {
@@ -253,13 +312,15 @@ int runSqlConsole(const QStringList& args, QTextStream& out, QTextStream& err)
     QString text;
     try {
         o = parseArguments(args);
+        if (o.help) {
+            out << usageText;
+            return 0;
+        }
         text = statementText(o.hasText ? o.text : readTextFile(o.file, false));
-        if (text.isEmpty())
+        if (text.trimmed().isEmpty())
             throw UsageError{QStringLiteral("the statement is empty")};
     } catch (const UsageError& e) {
-        err << "velka-sql: " << e.message << '\n'
-            << "usage: velka-sql --db DIR [--user U --password-file F] [--param NAME=VALUE ...] [--csv] (-e TEXT | FILE)"
-            << '\n';
+        err << "velka-sql: " << e.message << '\n' << "(see velka-sql --help)" << '\n';
         return 2;
     }
 
@@ -269,7 +330,14 @@ int runSqlConsole(const QStringList& args, QTextStream& out, QTextStream& err)
         ConnectionSettings settings;
         if (hasSettings)
             settings = readSettingsFile(o.dir);
-        if (!o.user.isEmpty()) {
+        if (o.admin) {
+            if (!hasSettings)
+                throw UsageError{QStringLiteral("no settings file in %1 for --admin").arg(o.dir)};
+            const AccessUser administrator = readAdministratorSettings(o.dir);
+            settings.user = administrator.name;
+            settings.password = administrator.password;
+            settings.rolePassword.clear(); // the administrator needs no role
+        } else if (!o.user.isEmpty()) {
             settings.user = o.user;
             settings.password = readTextFile(o.passwordFile, true);
         } else if (!hasSettings) {

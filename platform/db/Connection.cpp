@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EmbeddedDriver.h"
+#include "platform/db/FaultInjection.h"
 #include "platform/db/Fields.h"
 #include "platform/db/LinguisticSort.h"
 #include "platform/db/OracleAdapter.h"
@@ -25,9 +26,18 @@ namespace velka::db {
 
 namespace {
 
+// SQLite's last error as the user reads it: a statement the authorizer refused is
+// Oracle's privilege error, and the parser's stack limit is told in plain words.
 QString sqliteError(sqlite3* db)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    // A refused function call is reported as a plain error ("not authorized to use function: F").
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_AUTH || message.startsWith(QLatin1String("not authorized")))
+        return QStringLiteral("ORA-01031: insufficient privileges");
+    if (message == QLatin1String("parser stack overflow"))
+        return QStringLiteral("Statement nested too deeply for the embedded database's SQL parser "
+                              "(parser stack overflow): use fewer nested parentheses, subqueries or CASE expressions");
+    return message;
 }
 
 QString paramValueOf(const QStringList& params, const QString& name)
@@ -65,6 +75,7 @@ public:
         m_connection->checkOpen();
         finish();
         m_rowsAffected = 0;
+        countStatementForFaultInjection();
         Engine::instance().counters().executions++;
         // SYSDATE and USER hold one value through the whole execution.
         m_sysdate.clear();
@@ -329,6 +340,10 @@ private:
     void runBlock(const ParamLookup& params)
     {
         sqlite3* db = m_connection->sqliteHandle();
+        // Every statement is compiled before the first one runs: a statement the
+        // database refuses (a privilege, a bad name) stops the block before it did anything.
+        for (size_t i = 0; i < m_stmts.size(); ++i)
+            compile(i);
         sqliteExec(db, "SAVEPOINT velka_block");
         try {
             for (size_t i = 0; i < m_stmts.size(); ++i) {
@@ -388,6 +403,7 @@ public:
     void execute(const ParamLookup& params) override
     {
         m_connection->checkOpen();
+        countStatementForFaultInjection();
         Engine::instance().counters().executions++;
         for (const QString& name : m_names)
             m_query->bindValue(QLatin1Char(':') + name, params(name.toUpper()));
@@ -528,9 +544,11 @@ Connection::Connection(const Session& owner, const QString& driverName, const QS
         registerLinguisticCollation(m_sqlite, [this]() -> const QCollator* {
             return m_session ? m_session->linguisticSort() : nullptr;
         });
+        // Before the driver: once it has prepared the connection, its access rules may
+        // refuse any change of schema.
+        sqliteExec(m_sqlite, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
         if (embedded)
             m_session = embedded->open(m_sqlite, params);
-        sqliteExec(m_sqlite, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
     } catch (...) {
         close();
         throw;

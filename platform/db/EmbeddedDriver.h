@@ -6,9 +6,10 @@
 // takes its sqlite3 handle and asks the registered driver to prepare it: attach
 // the schema files, check the login, register the package routines as SQLite
 // application-defined functions. Before open() the engine has already turned
-// off SQLite's double-quoted-string fallback and registered its own Oracle
-// built-ins ("ora_*"); after open() it creates the DUAL view (TEMP, unless the
-// driver made one).
+// off SQLite's double-quoted-string fallback, registered its own Oracle
+// built-ins ("ora_*") and created the DUAL view (TEMP); after open() it runs no
+// set-up statement of its own, so the driver may install an authorizer that
+// refuses schema changes from then on.
 // The dialect adapter then asks the session which Oracle names are routines, so
 // that `VELKA_FIN.VALOR_INDICE(...)` or a procedure call inside BEGIN ... END;
 // reaches the C++ implementation.

@@ -40,11 +40,16 @@ namespace {
     throw EDatabaseError(message);
 }
 
+constexpr size_t NoIndex = size_t(-1);
+
 // A token, or a parenthesised group of nodes.
 struct Node {
     const Token* token = nullptr; // the token, or the '(' of a group
     std::vector<Node> children;
     bool group = false;
+    // For a CASE: the index of its END among its siblings, found once while the
+    // tree is built (npos when the CASE has no END), so that no CASE is ever scanned again.
+    size_t caseEnd = NoIndex;
 
     bool isWord(const char* w) const { return !group && token->isWord(w); }
     bool isSymbol(const char* s) const { return !group && token->isSymbol(s); }
@@ -53,14 +58,38 @@ struct Node {
 
 using Nodes = std::vector<Node>;
 
+[[noreturn]] void tooDeep(const Token& t, const char* construct)
+{
+    throw EDatabaseError(QStringLiteral("Statement nested too deeply: the %1 at position %2 is more than %3 levels deep "
+                                        "(parentheses, CASE expressions and signs count together)")
+                             .arg(QLatin1String(construct))
+                             .arg(t.position + 1)
+                             .arg(MaxNestingDepth));
+}
+
+// Groups the tokens by parentheses and pairs each CASE with its END, in one pass
+// and without recursion; refuses a text nested deeper than MaxNestingDepth before
+// any deep structure exists (nothing recursive ever sees more than that).
 Nodes buildTree(const std::vector<Token>& tokens)
 {
-    std::vector<Nodes> stack(1);
+    struct Level {
+        Nodes nodes;
+        std::vector<size_t> openCases; // indices in nodes of CASEs still waiting for their END
+    };
+    std::vector<Level> stack(1);
     std::vector<const Token*> opens;
+    size_t openCases = 0; // over every level
+    size_t signRun = 0;   // consecutive '+'/'-' signs just read
     for (const Token& t : tokens) {
         if (t.kind == TokenKind::Space || t.kind == TokenKind::Comment)
             continue;
+        const bool sign = t.isSymbol("-") || t.isSymbol("+");
+        signRun = sign ? signRun + 1 : 0;
+        if (sign && opens.size() + openCases + signRun > size_t(MaxNestingDepth))
+            tooDeep(t, "sign");
         if (t.isSymbol("(")) {
+            if (opens.size() + openCases + 1 > size_t(MaxNestingDepth))
+                tooDeep(t, "parenthesis");
             stack.emplace_back();
             opens.push_back(&t);
         } else if (t.isSymbol(")")) {
@@ -69,19 +98,31 @@ Nodes buildTree(const std::vector<Token>& tokens)
             Node g;
             g.group = true;
             g.token = opens.back();
-            g.children = std::move(stack.back());
+            g.children = std::move(stack.back().nodes);
+            openCases -= stack.back().openCases.size();
             stack.pop_back();
             opens.pop_back();
-            stack.back().push_back(std::move(g));
+            stack.back().nodes.push_back(std::move(g));
         } else {
+            Level& level = stack.back();
+            if (t.isWord("CASE")) {
+                if (opens.size() + openCases + 1 > size_t(MaxNestingDepth))
+                    tooDeep(t, "CASE expression");
+                level.openCases.push_back(level.nodes.size());
+                ++openCases;
+            } else if (t.isWord("END") && !level.openCases.empty()) {
+                level.nodes[level.openCases.back()].caseEnd = level.nodes.size();
+                level.openCases.pop_back();
+                --openCases;
+            }
             Node n;
             n.token = &t;
-            stack.back().push_back(std::move(n));
+            level.nodes.push_back(std::move(n));
         }
     }
     if (!opens.empty())
         throw EDatabaseError(QStringLiteral("ORA-00907: missing right parenthesis"));
-    return std::move(stack.front());
+    return std::move(stack.front().nodes);
 }
 
 // Words that never start an operand; a word after an operand is an alias.
@@ -152,10 +193,17 @@ public:
 
         // Split into statements at top-level ';' (a BEGIN ... END block keeps its own).
         std::vector<std::pair<size_t, size_t>> statements;
+        size_t lastEnd = NoIndex; // the last END of the text, found once
+        for (size_t k = nodes.size(); k-- > 0;) {
+            if (nodes[k].isWord("END")) {
+                lastEnd = k;
+                break;
+            }
+        }
         size_t start = 0;
         size_t i = 0;
         while (i < nodes.size()) {
-            if (i == start && nodes[i].isWord("BEGIN") && containsEnd(nodes, i + 1)) {
+            if (i == start && nodes[i].isWord("BEGIN") && lastEnd != NoIndex && lastEnd > i) {
                 const size_t end = blockEnd(nodes, i);
                 statements.emplace_back(start, end);
                 i = end;
@@ -191,15 +239,6 @@ public:
     }
 
 private:
-    static bool containsEnd(const Nodes& nodes, size_t from)
-    {
-        for (size_t i = from; i < nodes.size(); ++i) {
-            if (nodes[i].isWord("END"))
-                return true;
-        }
-        return false;
-    }
-
     // Index just past the END that closes the block starting at begin.
     static size_t blockEnd(const Nodes& nodes, size_t begin)
     {
@@ -352,14 +391,9 @@ private:
         if ((n.isSymbol("-") || n.isSymbol("+")) && i + 1 < e)
             return termEnd(nodes, i + 1, e);
         if (n.isWord("CASE")) {
-            int depth = 0;
-            for (size_t j = i; j < e; ++j) {
-                if (nodes[j].isWord("CASE"))
-                    ++depth;
-                else if (nodes[j].isWord("END") && --depth == 0)
-                    return j + 1;
-            }
-            throw EDatabaseError(QStringLiteral("ORA-00905: missing keyword (CASE without END)"));
+            if (n.caseEnd == NoIndex || n.caseEnd >= e)
+                throw EDatabaseError(QStringLiteral("ORA-00905: missing keyword (CASE without END)"));
+            return n.caseEnd + 1;
         }
         if (n.isWord("DATE") && i + 1 < e && nodes[i + 1].isKind(TokenKind::String))
             return i + 2;
@@ -479,8 +513,10 @@ private:
             const Node& n = nodes[items[idx].b];
             if (items[idx].term)
                 return false;
+            // A second ORDER ends the list too, so that repeated clauses are handled one after
+            // the other instead of one inside the other.
             for (const char* w : {"LIMIT", "OFFSET", "ROWS", "RANGE", "GROUPS", "FETCH", "FOR", "UNION", "INTERSECT",
-                     "EXCEPT", "MINUS"}) {
+                     "EXCEPT", "MINUS", "ORDER"}) {
                 if (n.isWord(w))
                     return true;
             }
@@ -529,8 +565,12 @@ private:
                 unsupported(QStringLiteral("The outer join operator (+)"), QStringLiteral("use LEFT JOIN"));
             return QLatin1Char('(') + emitSeq(n.children, 0, n.children.size()) + QLatin1Char(')');
         }
-        if (n.isSymbol("-") || n.isSymbol("+"))
-            return n.token->text + emitTerm(nodes, b + 1, e);
+        if (n.isSymbol("-") || n.isSymbol("+")) {
+            // "- -5" must not become "--5", which SQLite reads as a comment.
+            const QString operand = emitTerm(nodes, b + 1, e);
+            const bool signFollows = operand.startsWith(QLatin1Char('-')) || operand.startsWith(QLatin1Char('+'));
+            return n.token->text + (signFollows ? QStringLiteral(" ") : QString()) + operand;
+        }
         if (n.isWord("CASE"))
             return QStringLiteral("CASE ") + emitSeq(nodes, b + 1, e - 1) + QStringLiteral(" END");
         if (n.isWord("DATE") && e - b == 2)

@@ -16,6 +16,14 @@ namespace velka::db {
 
 class EmbeddedSession;
 
+// How deep a statement may nest parentheses (calls, subqueries, groups), CASE
+// expressions and unary signs, counted together. The adapter refuses a deeper text
+// with an error that names the construct and its position, before it builds any
+// deep structure, so no text can exhaust the stack. SQLite's own parser stops much
+// earlier (about 94 parentheses, 19 subqueries or CASE expressions); the system's
+// statements nest fewer than 10 levels.
+inline constexpr int MaxNestingDepth = 200;
+
 // What one '?' of a translated statement receives.
 struct BindSlot {
     enum class Kind { Param, Sysdate, User };
@@ -52,7 +60,8 @@ public:
     explicit OracleAdapter(const EmbeddedSession* session) : m_session(session) {}
 
     // The translation of a text, from the cache when it was seen before.
-    // Throws EDatabaseError naming an unsupported construct.
+    // Throws EDatabaseError naming an unsupported construct, or naming the construct
+    // that nests deeper than MaxNestingDepth. Takes time linear in the text.
     std::shared_ptr<const Translation> translate(const QString& sql) const;
     // The same without the cache.
     Translation translateText(const QString& sql) const;

@@ -4,6 +4,8 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlLexer.h"
 
+#include <QSet>
+
 namespace velka::db {
 
 namespace {
@@ -52,14 +54,14 @@ void scan(const QString& sql, OnParam onParam, OnText onText)
 QStringList parseParamNames(const QString& sql)
 {
     QStringList names;
+    QSet<QString> seen; // case-folded, as names compare: a text with many markers stays linear
     scan(
         sql,
         [&](const QString& name) {
-            for (const QString& existing : names) {
-                if (existing.compare(name, Qt::CaseInsensitive) == 0)
-                    return;
+            if (const QString key = name.toCaseFolded(); !seen.contains(key)) {
+                seen.insert(key);
+                names.append(name);
             }
-            names.append(name);
         },
         [](const QString&) {});
     return names;

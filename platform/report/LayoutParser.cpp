@@ -33,7 +33,9 @@ public:
         m_afterEquals = false;
         while (m_pos < m_text.size()) {
             const QChar c = m_text[m_pos];
-            if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')) {
+            // Every blank but the line end separates (a vertical tab or a form feed too:
+            // a word never starts with one, so it would be a word of no characters).
+            if (c.isSpace() && c != QLatin1Char('\n')) {
                 ++m_pos;
                 continue;
             }

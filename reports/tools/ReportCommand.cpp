@@ -277,8 +277,7 @@ double chooseCompany(db::TQuery& companies, const std::optional<double>& asked)
     companies.Open();
     if (asked) {
         if (!companies.Locate(QStringLiteral("CODIGO"), *asked))
-            throw Refusal{QStringLiteral("A empresa %1 não existe ou não é permitida ao usuário.")
-                              .arg(QString::number(*asked, 'f', 0))};
+            throw Refusal{erp::ClientSession::companyRefusal(*asked)};
     } else {
         const QVariant current = BuscaEmpresaAtual();
         if (current.isNull() || !companies.Locate(QStringLiteral("CODIGO"), current))

@@ -119,6 +119,8 @@ TEST_F(AdapterTest, ConstructsGiveOraclesResults)
         {"division is exact", "SELECT 7 / 2, 10 - 9 / 3 / 3, ID / 4 FROM T WHERE ID = 2", "3.5|9|0.5"},
         {"LIKE tells case apart", "SELECT COUNT(*) FROM T WHERE NAME LIKE 'A%'", "0"},
         {"EXTRACT", "SELECT EXTRACT(YEAR FROM DT), EXTRACT(MONTH FROM DT) FROM T WHERE ID = 1", "2026|1"},
+        {"unary minus chains", "SELECT - -5 X, -(-5) Y, - - -5 Z, 1 - -2 W, + -3 V FROM DUAL", "5|5|-5|3|-3"},
+        {"nested CASE", "SELECT CASE WHEN ID = 1 THEN CASE WHEN NAME = 'ana' THEN 'a1' ELSE 'a?' END ELSE 'x' END FROM T ORDER BY ID", "a1;x;x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,4 +265,81 @@ TEST(AdapterCache, TranslatesEachTextOnce)
     EXPECT_EQ(Engine::instance().statistics().translations - before.translations, 1u);
     ASSERT_EQ(first->statements.size(), 1u);
     EXPECT_EQ(first->statements[0].sql, QByteArray("SELECT ora_nvl(?, 1) FROM DUAL ORDER BY 1 COLLATE ora_nls NULLS LAST"));
+}
+
+namespace {
+
+// A statement with one construct nested depth levels deep.
+struct Nesting {
+    const char* construct; // as the error names it
+    const char* open;
+    const char* inner;
+    const char* close;
+};
+
+const Nesting nestings[] = {
+    {"parenthesis", "(", "1", ")"},
+    {"parenthesis", "NVL(", "1", ", 0)"},
+    {"parenthesis", "(SELECT ", "1", " FROM DUAL)"},
+    {"sign", "- ", "5", ""},
+    {"CASE expression", "CASE WHEN 1 = 1 THEN ", "1", " END"},
+};
+
+QString nested(const Nesting& n, int depth)
+{
+    return QStringLiteral("SELECT ") + QString::fromLatin1(n.open).repeated(depth) + QString::fromLatin1(n.inner)
+        + QString::fromLatin1(n.close).repeated(depth) + QStringLiteral(" X FROM DUAL");
+}
+
+} // namespace
+
+// Every nesting construct is translated up to the documented limit and refused
+// beyond it, with an error that names the construct, even 100,000 levels deep
+// (far past the depth at which unlimited recursion used to crash the program).
+TEST(AdapterDepth, NestingBeyondTheLimitIsAClearErrorNeverACrash)
+{
+    OracleAdapter adapter(nullptr);
+    for (const Nesting& n : nestings) {
+        SCOPED_TRACE(std::string(n.open));
+        EXPECT_NO_THROW(adapter.translateText(nested(n, MaxNestingDepth)));
+        for (int depth : {MaxNestingDepth + 1, 100000}) {
+            SCOPED_TRACE(depth);
+            try {
+                adapter.translateText(nested(n, depth));
+                ADD_FAILURE() << "no error";
+            } catch (const EDatabaseError& e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("Statement nested too deeply: the %1 at position ")
+                                                       .arg(QLatin1String(n.construct))))
+                    << e.what();
+                EXPECT_TRUE(e.message().contains(QString::number(MaxNestingDepth))) << e.what();
+            }
+        }
+    }
+    // Constructs count together: 150 parentheses around 60 CASE expressions is too deep.
+    const QString mixed = QStringLiteral("SELECT ") + QStringLiteral("(").repeated(150)
+        + QStringLiteral("CASE WHEN 1 = 1 THEN ").repeated(60) + QStringLiteral("1") + QStringLiteral(" END").repeated(60)
+        + QStringLiteral(")").repeated(150) + QStringLiteral(" FROM DUAL");
+    EXPECT_THROW(adapter.translateText(mixed), EDatabaseError);
+    // Long flat texts are no nesting: a thousand CASE expressions side by side, a
+    // thousand repeated ORDER BY clauses (refused by SQLite, not by the adapter).
+    EXPECT_NO_THROW(adapter.translateText(QStringLiteral("SELECT ")
+        + QStringLiteral("CASE WHEN 1 = 1 THEN 1 END + ").repeated(1000) + QStringLiteral("0 FROM DUAL")));
+    EXPECT_NO_THROW(adapter.translateText(QStringLiteral("SELECT 1 FROM DUAL") + QStringLiteral(" ORDER BY 1").repeated(1000)));
+}
+
+// Within the adapter's limit SQLite's own parser may still give up: its
+// "parser stack overflow" reaches the user in words that say what to change.
+TEST_F(AdapterTest, SqlitesParserLimitIsAClearMessage)
+{
+    for (const Nesting& n : nestings) {
+        SCOPED_TRACE(std::string(n.open));
+        try {
+            run(nested(n, MaxNestingDepth));
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Statement nested too deeply"))) << e.what();
+        }
+    }
+    EXPECT_EQ(run(nested(nestings[0], 40)), QStringLiteral("1"));
+    EXPECT_EQ(run(nested(nestings[3], 40)), QStringLiteral("5"));
 }

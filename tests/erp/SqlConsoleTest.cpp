@@ -80,9 +80,13 @@ TEST(SqlConsole, RunsStatementsAndReportsErrors)
     const QString file = fx.path() + QStringLiteral("/update.sql");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("BEGIN\n  DELETE VELKA_FIN.TITULO_PAGAR WHERE CODIGO_EMPRESA = :e;\nEND;\n");
+    f.write("BEGIN\n  DELETE VELKA_FIN.TITULO_PAGAR WHERE CODIGO_EMPRESA = :e;\nEND;\n/\n");
     f.close();
-    EXPECT_EQ(run({QStringLiteral("--param"), QStringLiteral("e=2"), file}, &out, &err), 0) << qPrintable(err);
+    // The role may not change the payable titles; the administrator account may.
+    EXPECT_EQ(run({QStringLiteral("--param"), QStringLiteral("e=2"), file}, &out, &err), 1);
+    EXPECT_EQ(err.trimmed(), QStringLiteral("ORA-01031: insufficient privileges"));
+    EXPECT_EQ(run({QStringLiteral("--admin"), QStringLiteral("--param"), QStringLiteral("e=2"), file}, &out, &err), 0)
+        << qPrintable(err);
     EXPECT_EQ(run({QStringLiteral("-e"), QStringLiteral("select count(*) n from velka_fin.titulo_pagar")}, &out, &err), 0);
     EXPECT_TRUE(out.endsWith(QStringLiteral("1\n"))) << qPrintable(out);
 
@@ -108,4 +112,79 @@ TEST(SqlConsole, RunsStatementsAndReportsErrors)
                   &out, &err),
               2);
     EXPECT_EQ(run({}, &out, &err), 2);
+    EXPECT_EQ(run({QStringLiteral("--user"), QStringLiteral("X"), QStringLiteral("--password-file"), pw,
+                   QStringLiteral("--admin"), QStringLiteral("-e"), QStringLiteral("select 1 from dual")},
+                  &out, &err),
+              2);
+
+    // --help lists the options and the exit statuses.
+    {
+        out.clear();
+        QTextStream os(&out), es(&err);
+        EXPECT_EQ(erp::runSqlConsole({QStringLiteral("--help")}, os, es), 0);
+    }
+    for (const char* text : {"--db DIR", "--admin", "--param NAME=VALUE", "--csv", "-e TEXT", "Exit status: 0"})
+        EXPECT_TRUE(out.contains(QLatin1String(text))) << text;
+
+    // A statement ending in a comment runs as stored.
+    EXPECT_EQ(run({QStringLiteral("-e"), QStringLiteral("SELECT 1 A FROM DUAL /* x */")}, &out, &err), 0) << qPrintable(err);
+    EXPECT_TRUE(out.endsWith(QStringLiteral("1\n"))) << qPrintable(out);
+}
+
+// Only an SQL*Plus terminator is taken off the end of the text; anything else
+// (comments, slashes inside comments or strings, a block's END;) stays.
+TEST(SqlConsole, TakesOffOnlyTheSqlPlusTerminator)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"SELECT 1 FROM DUAL", "SELECT 1 FROM DUAL"},
+        {"SELECT 1 FROM DUAL;", "SELECT 1 FROM DUAL"},
+        {"SELECT 1 FROM DUAL; -- done\n", "SELECT 1 FROM DUAL -- done\n"},
+        {"SELECT 1 FROM DUAL\n/\n", "SELECT 1 FROM DUAL\n"},
+        {"SELECT 1 FROM DUAL;\n  /  \n\n", "SELECT 1 FROM DUAL\n"},
+        {"SELECT 1 A FROM DUAL /* x */", "SELECT 1 A FROM DUAL /* x */"},
+        {"SELECT 1 A FROM DUAL /* x */\n/", "SELECT 1 A FROM DUAL /* x */\n"},
+        {"SELECT 4 / 2 FROM DUAL /", "SELECT 4 / 2 FROM DUAL /"},
+        {"SELECT ';' FROM DUAL", "SELECT ';' FROM DUAL"},
+        {"SELECT 1 FROM DUAL -- ;", "SELECT 1 FROM DUAL -- ;"},
+        {"SELECT 1 FROM DUAL;;", "SELECT 1 FROM DUAL;"},
+        {"BEGIN NULL; END;", "BEGIN NULL; END;"},
+        {"/* setup */ BEGIN NULL; END;\n/\n", "/* setup */ BEGIN NULL; END;\n"},
+        {"SELECT '/* open", "SELECT '/* open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(erp::statementText(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
+    }
+}
+
+// The report's synthetic statement ends in a comment (its ordering sections): it runs
+// through the console as the window runs it, one of the two orders switched off.
+TEST(SqlConsole, RunsTheReportsStoredStatementAsTheWindowDoes)
+{
+    erp::TestDatabase fx;
+    fx.exec("INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Alfa')");
+    QFile stored(QStringLiteral(VELKA_SOURCE_DIR "/reports/Q_RelatorioSintetico.sql"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(stored.readAll())
+                             .replace(QLatin1String("/*ORDEM_ALFABETICA(I)*/"), QLatin1String("/*ORDEM_ALFABETICA(R)"))
+                             .replace(QLatin1String("/*ORDEM_ALFABETICA(F)*/"), QLatin1String("ORDEM_ALFABETICA(R)*/"));
+    ASSERT_TRUE(text.trimmed().endsWith(QLatin1String("*/")));
+    EXPECT_EQ(erp::statementText(text), text);
+    const QString file = fx.path() + QStringLiteral("/sintetico.sql");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+
+    QString out, err;
+    QTextStream os(&out), es(&err);
+    QStringList args{QStringLiteral("--db"), fx.path(), QStringLiteral("--csv")};
+    for (const char* p : {"CODIGO_EMPRESA=0", "CODIGO_FORNECEDOR=0", "EMPENHO=0", "FILTRA_REDE=0", "PENDENTE=1",
+                          "COMPENSADO=1", "DATA_INICIAL=2024-03-01", "DATA_FINAL=2024-03-31", "DATA_BASE=2024-04-30"})
+        args << QStringLiteral("--param") << QString::fromLatin1(p);
+    args << file;
+    EXPECT_EQ(erp::runSqlConsole(args, os, es), 0) << err.toStdString();
 }

@@ -34,6 +34,7 @@ TEST(HostProgram, BindsThePluginAndConsumesTheSessionRows)
     velka::erp::TestDatabaseOptions options;
     options.companies = {1, 12};
     velka::erp::TestDatabase fx(options);
+    fx.exec(QStringLiteral("INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Um'), (12, 'Doze')"));
     const Result r = runHost({QStringLiteral("--db"), fx.path(), QStringLiteral("--language"), QStringLiteral("3"),
                               QStringLiteral("--company"), QStringLiteral("12"), QStringLiteral("--sync-only")});
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
@@ -45,9 +46,32 @@ TEST(HostProgram, BindsThePluginAndConsumesTheSessionRows)
     EXPECT_FALSE((r.out + r.err).contains(fx.settings().rolePassword));
 }
 
+// The host sets no company the user may not see: the same refusal as velka-report's.
+TEST(HostProgram, RefusesACompanyOutsideTheUsersList)
+{
+    velka::erp::TestDatabaseOptions options;
+    options.companies = {1, 2, 3};
+    velka::erp::TestDatabase fx(options);
+    fx.exec(QStringLiteral("INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES "
+                           "(1, 'Um'), (2, 'Dois'), (3, 'Tres'), (4, 'Quatro')"));
+    for (const char* company : {"4", "5"}) {
+        const Result r = runHost({QStringLiteral("--db"), fx.path(), QStringLiteral("--company"),
+                                  QString::fromLatin1(company), QStringLiteral("--sync-only")});
+        EXPECT_EQ(r.exitCode, 1) << company;
+        const QString refusal = QStringLiteral("velka-host: A empresa %1 não existe ou não é permitida ao usuário.\n")
+                                    .arg(QLatin1String(company));
+        EXPECT_TRUE(r.err.endsWith(refusal)) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("DBSync"))) << r.out.toStdString();
+    }
+    const Result ok = runHost({QStringLiteral("--db"), fx.path(), QStringLiteral("--company"), QStringLiteral("3"),
+                               QStringLiteral("--sync-only")});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+}
+
 TEST(HostProgram, ReportsWhatGoesWrong)
 {
     velka::erp::TestDatabase fx;
+    fx.exec(QStringLiteral("INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Um')"));
     const struct {
         QStringList arguments;
         const char* message;

@@ -71,6 +71,9 @@ TEST(LayoutParser, ErrorsNameTheLineAndTheProblem)
          "sub-report has no page-header"},
         {"report r {\n  page size=B7\n}", 2, "unknown paper size"},
         {"report r {\n  detail height=5 {\n    line l 0 0 1 x\n  }\n}", 3, "not a number"},
+        // A vertical tab or form feed is a blank like any other (it once made an endless
+        // run of empty words).
+        {"report r\v{\n  page\fsize=B7\n}", 2, "unknown paper size"},
     };
     for (const Case& c : cases) {
         try {

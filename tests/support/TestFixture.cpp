@@ -47,9 +47,12 @@ ConnectionSettings createEmptyDatabase(const QString& dir, const TestDatabaseOpt
     settings.password = userPassword(settings.user);
     settings.rolePassword = randomRolePassword();
 
+    settings.administrator = {QString::fromLatin1(AdministratorName), randomUserPassword(), true};
+
     DatabaseSetup setup;
     setup.hashIterations = options.hashIterations;
     setup.rolePassword = settings.rolePassword;
+    setup.administrator = settings.administrator;
     setup.users.append({settings.user, settings.password, options.companies});
     for (DatabaseUser user : options.moreUsers) {
         user.name = user.name.toUpper();

@@ -1,0 +1,62 @@
+// The Oracle dialect adapter on any text: translate, then compile every
+// translated statement on an embedded ERP connection with the role enabled (the
+// authorizer sees each one). Nothing is ever executed.
+#include "erp/AccessStore.h"
+#include "erp/ErpDriver.h"
+#include "tests/support/TestFixture.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/OracleAdapter.h"
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+struct Target {
+    velka::erp::TestDatabase fixture;
+    velka::erp::DirectConnection connection;
+    std::unique_ptr<velka::db::OracleAdapter> adapter;
+
+    Target()
+        : connection(velka::erp::openDirect(fixture.connectionParams()))
+    {
+        connection.session->setRole(QString::fromLatin1(velka::erp::ErpRole), fixture.settings().rolePassword);
+        adapter = std::make_unique<velka::db::OracleAdapter>(connection.session.get());
+    }
+};
+
+Target& target()
+{
+    static Target t;
+    return t;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    target();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    Target& t = target();
+    velka::db::Translation translation;
+    try {
+        translation = t.adapter->translateText(text);
+    } catch (const velka::db::EDatabaseError&) {
+        return 0;
+    }
+    for (const auto& statement : translation.statements) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v3(t.connection.db.get(), statement.sql.constData(), int(statement.sql.size()), 0, &stmt,
+                           nullptr);
+        sqlite3_finalize(stmt);
+    }
+    return 0;
+}

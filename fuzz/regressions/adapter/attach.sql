@@ -1,0 +1,1 @@
+ATTACH '/tmp/velka-fuzz-attach.db' AS X

@@ -1,0 +1,1 @@
+SELECT - -5 X FROM DUAL

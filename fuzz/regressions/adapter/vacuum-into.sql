@@ -1,0 +1,1 @@
+VACUUM VELKA INTO '/tmp/velka-fuzz-copy.db'
