@@ -147,28 +147,10 @@ TEST(CommandLineOptions, RefusesMalformedCommandLines)
 
 // --- runs on the fixture database ---
 
-class CommandLineRun : public ::testing::Test {
-public:
-    static void SetUpTestSuite()
-    {
-        velka::erp::registerErpDriver();
-        velka::erp::TestDatabaseOptions options;
-        options.companies = {1, 2};
-        s_fixture = new velka::erp::TestDatabase(options); // freed in TearDownTestSuite
-        reportstest::insertFixtureRows(*s_fixture);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_fixture;
-        s_fixture = nullptr;
-    }
-
+class CommandLineRun : public reportstest::FixtureSuite {
 protected:
-    static velka::erp::TestDatabase* s_fixture;
     QTemporaryDir m_out;
 };
-
-velka::erp::TestDatabase* CommandLineRun::s_fixture = nullptr;
 
 TEST_F(CommandLineRun, RefusedRunsWriteNoFile)
 {

@@ -70,27 +70,7 @@ private:
     std::unique_ptr<PluginLibrary> m_library;
 };
 
-class ReportExport : public ::testing::Test {
-public:
-    static void SetUpTestSuite()
-    {
-        velka::erp::registerErpDriver();
-        velka::erp::TestDatabaseOptions options;
-        options.companies = {1, 2};
-        s_fixture = new velka::erp::TestDatabase(options); // freed in TearDownTestSuite
-        reportstest::insertFixtureRows(*s_fixture);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_fixture;
-        s_fixture = nullptr;
-    }
-
-protected:
-    static velka::erp::TestDatabase* s_fixture;
-};
-
-velka::erp::TestDatabase* ReportExport::s_fixture = nullptr;
+class ReportExport : public reportstest::FixtureSuite {};
 
 // What a modal call showed, read from inside its modal loop, after which the window is closed.
 struct ModalVisit {

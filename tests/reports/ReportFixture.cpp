@@ -1,5 +1,7 @@
 #include "tests/reports/ReportFixture.h"
 
+#include "erp/ErpDriver.h"
+
 namespace reportstest {
 
 namespace {
@@ -64,6 +66,23 @@ INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENH
 void insertFixtureRows(const velka::erp::TestDatabase& fx)
 {
     fx.exec(QStringLiteral("BEGIN;\n%1\nCOMMIT;").arg(QString::fromUtf8(fixtureSql)));
+}
+
+velka::erp::TestDatabase* FixtureSuite::s_fixture = nullptr;
+
+void FixtureSuite::SetUpTestSuite()
+{
+    velka::erp::registerErpDriver();
+    velka::erp::TestDatabaseOptions options;
+    options.companies = {1, 2};
+    s_fixture = new velka::erp::TestDatabase(options); // freed in TearDownTestSuite
+    insertFixtureRows(*s_fixture);
+}
+
+void FixtureSuite::TearDownTestSuite()
+{
+    delete s_fixture;
+    s_fixture = nullptr;
 }
 
 } // namespace reportstest

@@ -2,6 +2,8 @@
 // A small ERP database of supplier advances whose report figures are known.
 #include "tests/support/TestFixture.h"
 
+#include <gtest/gtest.h>
+
 namespace reportstest {
 
 // The fixture's rows (company 1 "EMPRESA UM" is the session's company; companies
@@ -19,5 +21,16 @@ namespace reportstest {
 // Accounts: 100 ADIANTAMENTOS (active, finance), 200 CONTA DESATIVADA (inactive),
 // 300 SOMENTE CONTABIL (active, not for finance).
 void insertFixtureRows(const velka::erp::TestDatabase& fx);
+
+// A test suite over one database with the rows above (companies 1 and 2 permitted),
+// made once for the suite and freed after it.
+class FixtureSuite : public ::testing::Test {
+public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+protected:
+    static velka::erp::TestDatabase* s_fixture;
+};
 
 } // namespace reportstest

@@ -108,22 +108,7 @@ TerminalRun runOnTerminal(const QStringList& arguments)
     return run;
 }
 
-class ReportProgressRun : public ::testing::Test {
-public:
-    static void SetUpTestSuite()
-    {
-        velka::erp::registerErpDriver();
-        velka::erp::TestDatabaseOptions options;
-        options.companies = {1, 2};
-        s_fixture = new velka::erp::TestDatabase(options); // freed in TearDownTestSuite
-        reportstest::insertFixtureRows(*s_fixture);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_fixture;
-        s_fixture = nullptr;
-    }
-
+class ReportProgressRun : public reportstest::FixtureSuite {
 protected:
     QStringList march(const char* output, const QString& file) const
     {
@@ -131,11 +116,8 @@ protected:
                 "--base-date", "30/04/2024", "--pending", "--compensated", QString::fromLatin1(output), file};
     }
 
-    static velka::erp::TestDatabase* s_fixture;
     QTemporaryDir m_out;
 };
-
-velka::erp::TestDatabase* ReportProgressRun::s_fixture = nullptr;
 
 TEST_F(ReportProgressRun, DrawnOnATerminalUnlessQuiet)
 {
