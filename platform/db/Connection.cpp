@@ -7,6 +7,7 @@
 #include "platform/db/OracleFunctions.h"
 #include "platform/db/Params.h"
 #include "platform/db/RowStore.h"
+#include "platform/db/StatementProgress.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -22,6 +23,9 @@
 namespace velka::db {
 
 namespace {
+
+// Virtual machine steps between two progress checks (a few tens of microseconds).
+constexpr int kProgressSteps = 1000;
 
 QString sqliteError(sqlite3* db)
 {
@@ -60,6 +64,7 @@ public:
 
     void execute(const ParamLookup& params) override
     {
+        StatementProgress::refuseReentry();
         m_connection->checkOpen();
         finish();
         m_rowsAffected = 0;
@@ -135,6 +140,7 @@ public:
 
     bool fetch(Cell* out, RowStore& store) override
     {
+        StatementProgress::refuseReentry();
         if (!m_active || m_done)
             return false;
         sqlite3_stmt* stmt = m_active;
@@ -475,6 +481,8 @@ Connection::Connection(const Session& owner, const QString& driverName, const QS
         if (embedded)
             m_session = embedded->open(m_sqlite, params);
         sqliteExec(m_sqlite, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
+        // Long statements hear the thread's StatementProgress scope (a window kept alive, a cancel).
+        sqlite3_progress_handler(m_sqlite, kProgressSteps, [](void*) { return StatementProgress::poll() ? 0 : 1; }, nullptr);
     } catch (...) {
         close();
         throw;
@@ -514,6 +522,7 @@ void Connection::checkOpen() const
 
 std::unique_ptr<PreparedStatement> Connection::prepare(const QString& sql)
 {
+    StatementProgress::refuseReentry();
     checkOpen();
     if (m_kind == Kind::PassThrough)
         return std::make_unique<QtStatement>(shared_from_this(), sql);
