@@ -592,7 +592,9 @@ void ReportViewer::layoutSlice(int budgetMs)
             afterSlice(); // the interrupted statement was the cancel taking effect
             return;
         }
+        // A failure stops the layout as a cancel does; asking for a page tries again.
         setTarget(0);
+        m_cancelRequested = true;
         m_cancelled = true;
         afterSlice();
         throw;

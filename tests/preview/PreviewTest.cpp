@@ -7,6 +7,7 @@
 #include "forms/U_Preview.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/ReportOutlineView.h"
+#include "platform/report/ReportThumbnailView.h"
 #include "platform/report/ReportViewer.h"
 
 #include <QComboBox>
@@ -31,7 +32,7 @@ void withPreview(const std::function<void(TF_Preview&)>& checks, int rows = 130)
     auto report = test::tallReport(data, rows);
     TF_Preview* preview = createForm<TF_Preview>();
     QPointer<TF_Preview> guard(preview);
-    test::whenReady([preview] { return preview->isVisible() && preview->executed(); },
+    test::whenReady([preview] { return preview->isVisible() && preview->executed() && preview->ppViewer1->currentPage(); },
                     [preview, &checks] {
                         preview->activateWindow();
                         EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
@@ -61,8 +62,11 @@ TEST(Preview, ShowsThePageFirstWithoutUserAction)
         EXPECT_EQ(p.AdrockComboBox1->currentIndex(), 0);
         EXPECT_EQ(p.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::PageWidth);
         EXPECT_TRUE(p.isMaximized());
-        // Laid out lazily: the report has five pages, the viewer holds what it showed.
-        EXPECT_FALSE(p.ppViewer1->pageCountKnown());
+        // The rest is laid out in the background: the count ends at the report's five pages.
+        for (int i = 0; i < 200 && !p.ppViewer1->pageCountKnown(); ++i)
+            QTest::qWait(5);
+        EXPECT_EQ(p.ppViewer1->pageCount(), 5);
+        EXPECT_EQ(p.L_Status->text(), QStringLiteral("Página 1 de 5"));
     });
 }
 
