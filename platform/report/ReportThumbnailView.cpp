@@ -15,6 +15,7 @@ namespace velka::report {
 namespace {
 
 constexpr int kCachedPictures = 120;
+constexpr int kCaptionHeight = 18; // the page number under the picture
 
 } // namespace
 
@@ -116,6 +117,14 @@ QVariant ReportThumbnailModel::data(const QModelIndex& index, int role) const
         return tr("Página %1").arg(page);
     case Qt::TextAlignmentRole:
         return int(Qt::AlignHCenter | Qt::AlignBottom);
+    case Qt::SizeHintRole: {
+        // Known without drawing: the view lays its rows out from it.
+        QSizeF paper = m_viewer && m_viewer->report() ? m_viewer->report()->page().size() : QSizeF(210, 297);
+        if (const Page* p = m_viewer ? m_viewer->laidOutPage(page) : nullptr)
+            paper = p->size;
+        const int height = static_cast<int>(std::lround(m_width * paper.height() / paper.width()));
+        return QSize(m_width + 8, height + kCaptionHeight + 8);
+    }
     default:
         return {};
     }
