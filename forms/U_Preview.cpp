@@ -424,8 +424,16 @@ void TF_Preview::layoutStateChanged()
     const bool waiting = isVisible() && (ppViewer1->pendingPage() != 0 || (generating && !ppViewer1->currentPage()));
     if (!waiting) {
         m_waitCursor.reset();
-        if (m_progress)
+        if (m_progress) {
+            // Gone with the wait: a hidden dialog would still hold its Esc shortcut.
+            const bool shown = m_progress->isVisible();
+            m_progress->disconnect(this);
             m_progress->reset(); // hides it, and stops its timer when not shown yet
+            m_progress->deleteLater();
+            m_progress = nullptr;
+            if (shown && isVisible())
+                activateWindow(); // the keys go to the preview again
+        }
         return;
     }
     if (!m_waitCursor)

@@ -91,7 +91,7 @@ public:
     QAction* Copiar1 = nullptr;
 
     bool executed() const { return Executed; }
-    // The progress dialog of a wait (created on the first wait; shown past a second).
+    // The progress dialog of the current wait (shown past a second); nullptr without a wait.
     QProgressDialog* progressDialog() const { return m_progress; }
 
     virtual void FormShow(QObject* sender);
