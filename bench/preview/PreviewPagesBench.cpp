@@ -12,6 +12,9 @@
 // Each measurement runs in a process of its own (this program started again with
 // --measure). Wall-clock and processor time (on a shared machine the steadier
 // figure); peak resident memory.
+//
+// --screenshot FILE (with a display, e.g. under xvfb-run with QT_QPA_PLATFORM=xcb)
+// takes a picture of the screen with the preview on page 3 while it lays out.
 #include "forms/CreateForm.h"
 #include "forms/U_Preview.h"
 #include "host/HostSession.h"
@@ -33,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -176,6 +180,30 @@ int measurePages(const QString& dir, const Period& period)
     return first && pages > 0 ? 0 : 1;
 }
 
+int takeScreenshot(const QString& dir, const Period& period, const QString& file)
+{
+    bool placed = false;
+    bool saved = false;
+    QElapsedTimer settle;
+    withPreview(dir, period, [&](velka::forms::TF_Preview& p) {
+        if (!placed) {
+            if (p.ppViewer1->pageCount() < 3)
+                return false;
+            p.setGeometry(p.screen()->availableGeometry()); // no window manager to maximise it
+            p.ppViewer1->gotoPage(3);
+            p.ppViewer1->setSelectionArea(QRectF(0, 50, 140, 12));
+            placed = true;
+            settle.start();
+            return false;
+        }
+        if (settle.elapsed() < 1500)
+            return false;
+        saved = p.screen()->grabWindow(0).save(file);
+        return true;
+    });
+    return saved ? 0 : 1;
+}
+
 // Esc after `afterMs`: how long until the layout stopped.
 int measureCancel(const QString& dir, const Period& period, int afterMs)
 {
@@ -252,7 +280,8 @@ std::vector<Figures> runChild(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool display = std::any_of(argv, argv + argc, [](const char* a) { return qstrcmp(a, "--screenshot") == 0; });
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !display)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
@@ -268,6 +297,8 @@ int main(int argc, char** argv)
                       QStringLiteral("n"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("measure"), QStringLiteral("(internal)"), QStringLiteral("what")});
     parser.addOption({QStringLiteral("pdf"), QStringLiteral("(internal)"), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Picture of the preview laying out, to FILE (needs a display)."),
+                      QStringLiteral("file")});
     parser.addHelpOption();
     parser.process(app);
 
@@ -284,6 +315,8 @@ int main(int argc, char** argv)
         ? QDate::fromString(parser.value(QStringLiteral("base-date")), Qt::ISODate)
         : period.to;
 
+    if (parser.isSet(QStringLiteral("screenshot")))
+        return takeScreenshot(dir, period, parser.value(QStringLiteral("screenshot")));
     const QString measure = parser.value(QStringLiteral("measure"));
     if (measure == QLatin1String("pages"))
         return measurePages(dir, period);
