@@ -7,10 +7,11 @@
 #include "forms/CreateForm.h"
 #include "forms/SpreadsheetOpener.h"
 #include "forms/U_RelatorioExportar.h"
+#include "platform/db/StatementProgress.h"
 #include "platform/db/TQuery.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Cursor.h"
+#include "platform/ui/LongOperation.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/xlsx/QueryExport.h"
 
@@ -31,6 +32,20 @@ bool mayOverwrite(const QString& path)
                                    ui::MsgIcon::Warning, ui::MsgButtons::YesNo})
         == ui::MsgResult::Yes;
 }
+
+// A long export: the busy cursor, past a second a progress dialog that can
+// cancel, and the window kept alive while the database computes. A cancel
+// interrupts the statement running, so the export fails: cancelled() tells it
+// apart from a failure.
+struct ExportOperation {
+    ui::LongOperation operation;
+    db::StatementProgress statements;
+    ExportOperation(QWidget* window, const QString& label)
+        : operation(window, label), statements([this] { return operation.step(); })
+    {
+    }
+    bool cancelled() const { return operation.cancelled(); }
+};
 
 // Releases the dialog when the modal run ends, on every path.
 struct ReleaseOnExit {
@@ -55,9 +70,15 @@ void TF_Print_Form5::exportar_excel2(db::TQuery& Q_Registro, const QString& cami
 {
     try {
         {
-            ui::ScopedHourglass wait;
-            xlsx::beginQueryExport(XLS, caminho);
-            xlsx::writeQueryRows(Q_Registro, XLS.sheet(0));
+            ExportOperation wait(this, tr("Exportando..."));
+            try {
+                xlsx::beginQueryExport(XLS, caminho);
+                xlsx::writeQueryRows(Q_Registro, XLS.sheet(0));
+            } catch (...) {
+                if (wait.cancelled())
+                    return; // the user's cancel: nothing saved, nothing to say
+                throw;
+            }
             XLS.save();
         }
         if (ui::MessageBoxes::show({QStringLiteral(".:: Processo Concluído ::."),
@@ -78,7 +99,16 @@ void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& ca
     ppRelatorio.setDeviceType(report::DeviceType::PDFFile);
     ppRelatorio.setTextFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
-    ppRelatorio.print();
+    {
+        ExportOperation wait(this, tr("Exportando..."));
+        try {
+            ppRelatorio.print();
+        } catch (...) {
+            if (wait.cancelled())
+                return; // the user's cancel: the unfinished file is gone
+            throw;
+        }
+    }
     ui::information(QStringLiteral("Relatório exportado com sucesso"));
 }
 
@@ -88,8 +118,14 @@ void TF_Print_Form5::exportar_excel(db::TQuery& Q_Registro, const QString& camin
         return;
     xlsx::XlsxWriter workbook;
     {
-        ui::ScopedHourglass wait;
-        xlsx::writeQueryCells(Q_Registro, workbook.sheet(0), NumeroTotalColunas);
+        ExportOperation wait(this, tr("Exportando..."));
+        try {
+            xlsx::writeQueryCells(Q_Registro, workbook.sheet(0), NumeroTotalColunas);
+        } catch (...) {
+            if (wait.cancelled())
+                return; // the user's cancel: nothing saved
+            throw;
+        }
     }
     workbook.saveAs(caminho);
     ui::information(QStringLiteral("Relatório exportado com sucesso"));

@@ -453,10 +453,24 @@ void ReportViewer::print()
         m_printPending = true;
         return;
     }
-    struct RestoreStatus {
+    // Printing runs the report again on the same data and lets window events
+    // through: the viewer lays nothing out meanwhile, and its own run, made stale
+    // by the print run, starts over afterwards where pages are still missing.
+    struct Printing {
         ReportViewer* viewer;
-        ~RestoreStatus() { viewer->updateStatus(); }
-    } restore{this};
+        explicit Printing(ReportViewer* v) : viewer(v)
+        {
+            viewer->m_idle.stop();
+            viewer->m_inLayout = true;
+        }
+        ~Printing()
+        {
+            viewer->m_inLayout = false;
+            viewer->updateStatus();
+            if (viewer->m_background_generation && !viewer->m_cancelRequested && viewer->needsLayout())
+                viewer->m_idle.start();
+        }
+    } printing(this);
     setStatus(QStringLiteral("Imprimindo..."));
     PrinterDevice::print(*m_report, this, [this](int page) { setStatus(QStringLiteral("Imprimindo página %1").arg(page)); });
 }

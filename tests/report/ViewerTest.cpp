@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -441,4 +443,54 @@ TEST(ReportViewer, ThumbnailsAppearAsPagesAreLaidOutAndAreDrawnWhenShown)
     EXPECT_EQ(strip.currentIndex().row(), 6);
     viewer.gotoPage(2);
     EXPECT_EQ(strip.currentIndex().row(), 1);
+}
+
+TEST(PrinterDevice, ALongPrintShowsItsProgressPastASecondAndItsCancelDropsTheJob)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    PrinterDevice::setPrinterFactory([path] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    });
+    struct Restore {
+        ~Restore() { PrinterDevice::setPrinterFactory({}); }
+    } restore;
+    SlowRows rows;
+    auto report = tenPages(rows, true);
+    std::vector<QVariantList> data;
+    for (int i = 1; i <= 1000; ++i)
+        data.push_back({QStringLiteral("Linha %1").arg(i)});
+    rows.setRows(std::move(data)); // a hundred pages, two seconds of rows
+    report->setShowPrintDialog(false);
+
+    QWidget window;
+    window.show();
+    QString label;
+    bool cursorBusy = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        cursorBusy = cursorBusy || (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
+                label = progress->labelText();
+                progress->cancel();
+                watch.stop();
+            }
+    });
+    watch.start();
+    QElapsedTimer clock;
+    clock.start();
+    int printed = 0;
+    const bool done = PrinterDevice::print(*report, &window, [&](int) { ++printed; });
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(cursorBusy);
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Imprimindo página "))) << label.toStdString();
+    EXPECT_GE(clock.elapsed(), 1000) << "the dialog waits a second before it shows";
+    EXPECT_GT(printed, 10);
+    EXPECT_LT(printed, 100);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
 }
