@@ -5,13 +5,12 @@
 #include "forms/C_Print_Form5.h"
 
 #include "forms/CreateForm.h"
+#include "forms/LongDatabaseOperation.h"
 #include "forms/SpreadsheetOpener.h"
 #include "forms/U_RelatorioExportar.h"
-#include "platform/db/StatementProgress.h"
 #include "platform/db/TQuery.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/LongOperation.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/xlsx/QueryExport.h"
 
@@ -32,20 +31,6 @@ bool mayOverwrite(const QString& path)
                                    ui::MsgIcon::Warning, ui::MsgButtons::YesNo})
         == ui::MsgResult::Yes;
 }
-
-// A long export: the busy cursor, past a second a progress dialog that can
-// cancel, and the window kept alive while the database computes. A cancel
-// interrupts the statement running, so the export fails: cancelled() tells it
-// apart from a failure.
-struct ExportOperation {
-    ui::LongOperation operation;
-    db::StatementProgress statements;
-    ExportOperation(QWidget* window, const QString& label)
-        : operation(window, label), statements([this] { return operation.step(); })
-    {
-    }
-    bool cancelled() const { return operation.cancelled(); }
-};
 
 // Releases the dialog when the modal run ends, on every path.
 struct ReleaseOnExit {
@@ -70,7 +55,7 @@ void TF_Print_Form5::exportar_excel2(db::TQuery& Q_Registro, const QString& cami
 {
     try {
         {
-            ExportOperation wait(this, tr("Exportando..."));
+            LongDatabaseOperation wait(this, tr("Exportando..."));
             try {
                 xlsx::beginQueryExport(XLS, caminho);
                 xlsx::writeQueryRows(Q_Registro, XLS.sheet(0));
@@ -100,7 +85,7 @@ void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& ca
     ppRelatorio.setTextFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
     {
-        ExportOperation wait(this, tr("Exportando..."));
+        LongDatabaseOperation wait(this, tr("Exportando..."));
         try {
             ppRelatorio.print();
         } catch (...) {
@@ -118,7 +103,7 @@ void TF_Print_Form5::exportar_excel(db::TQuery& Q_Registro, const QString& camin
         return;
     xlsx::XlsxWriter workbook;
     {
-        ExportOperation wait(this, tr("Exportando..."));
+        LongDatabaseOperation wait(this, tr("Exportando..."));
         try {
             xlsx::writeQueryCells(Q_Registro, workbook.sheet(0), NumeroTotalColunas);
         } catch (...) {

@@ -85,29 +85,36 @@ struct Period {
     QDate from, to, base;
 };
 
-// The longest gap between two turns of the event loop, ms.
+double threadCpuMsNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The longest the window's thread worked between two turns of its event loop,
+// in processor time (on a loaded machine the wall-clock gaps also hold the
+// time the thread waited for a processor).
 class LoopWatch {
 public:
     LoopWatch()
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
+            const double now = threadCpuMsNow();
             if (m_started) // the first turn ends the set-up, which is not the window's wait
                 m_longest = std::max(m_longest, now - m_last);
             m_started = true;
             m_last = now;
         });
-        m_clock.start();
         m_timer.start();
     }
-    qint64 longest() const { return m_longest; }
+    double longest() const { return m_longest; }
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
+    double m_last = 0;
+    double m_longest = 0;
     bool m_started = false;
 };
 
@@ -163,7 +170,7 @@ int measurePages(const QString& dir, const Period& period)
             if (!viewer->currentPage())
                 return false;
             first = true;
-            figures("first-page", clock.wallMs(), clock.cpuMs(), double(loop.longest()));
+            figures("first-page", clock.wallMs(), clock.cpuMs(), loop.longest());
         }
         if (!pressed) {
             pressed = true;
@@ -173,7 +180,7 @@ int measurePages(const QString& dir, const Period& period)
         if (!viewer->pageCountKnown() || viewer->absolutePageNo() != viewer->pageCount())
             return false;
         pages = viewer->pageCount();
-        figures("last-page", clock.wallMs(), clock.cpuMs(), double(loop.longest()));
+        figures("last-page", clock.wallMs(), clock.cpuMs(), loop.longest());
         std::printf("pages %d\n", pages);
         return true;
     });
@@ -204,8 +211,9 @@ int takeScreenshot(const QString& dir, const Period& period, const QString& file
     return saved ? 0 : 1;
 }
 
-// Esc after `afterMs`: how long until the layout stopped.
-int measureCancel(const QString& dir, const Period& period, int afterMs)
+// Esc `afterMs` after "&Visualiza" (while the database computes the main
+// statement), or once `afterPages` pages exist: how long until the layout stopped.
+int measureCancel(const QString& dir, const Period& period, int afterMs, int afterPages)
 {
     QElapsedTimer clock;
     clock.start();
@@ -215,7 +223,7 @@ int measureCancel(const QString& dir, const Period& period, int afterMs)
     withPreview(dir, period, [&](velka::forms::TF_Preview& p) {
         velka::report::ReportViewer* viewer = p.ppViewer1;
         if (!pressed) {
-            if (clock.elapsed() < afterMs)
+            if (clock.elapsed() < afterMs || viewer->pageCount() < afterPages)
                 return false;
             pressed = true;
             pagesAtEsc = viewer->pageCount();
@@ -225,7 +233,7 @@ int measureCancel(const QString& dir, const Period& period, int afterMs)
         }
         if (viewer->isGenerating())
             return false;
-        figures(afterMs < 1000 ? "cancel-in-statement" : "cancel-in-layout", double(sinceEsc.nsecsElapsed()) / 1e6, 0,
+        figures(afterPages == 0 ? "cancel-in-statement" : "cancel-in-layout", double(sinceEsc.nsecsElapsed()) / 1e6, 0,
                 double(pagesAtEsc));
         return true;
     });
@@ -321,9 +329,9 @@ int main(int argc, char** argv)
     if (measure == QLatin1String("pages"))
         return measurePages(dir, period);
     if (measure == QLatin1String("cancel-statement"))
-        return measureCancel(dir, period, 300);
+        return measureCancel(dir, period, 300, 0);
     if (measure == QLatin1String("cancel-layout"))
-        return measureCancel(dir, period, 6000);
+        return measureCancel(dir, period, 0, 20);
     if (measure == QLatin1String("pdf"))
         return measurePdf(dir, period, parser.value(QStringLiteral("pdf")));
 
@@ -368,7 +376,7 @@ int main(int argc, char** argv)
         const Figures& f = it->second;
         QString note;
         if (f.what == QLatin1String("first-page") || f.what == QLatin1String("last-page"))
-            note = QStringLiteral("longest wait of the window %1 ms").arg(f.extra);
+            note = QStringLiteral("longest work between two event-loop turns %1 ms cpu").arg(f.extra, 0, 'f', 1);
         else if (f.what.startsWith(QLatin1String("cancel")))
             note = QStringLiteral("Esc with %1 pages laid out; time until the layout stopped").arg(f.extra);
         std::printf("%-22s %10.0f %10.0f %9.1f  %s\n", what, f.wallMs, f.cpuMs, f.peakMiB, qPrintable(note));
