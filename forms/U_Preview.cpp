@@ -421,7 +421,8 @@ void TF_Preview::layoutStateChanged()
     const bool generating = ppViewer1->isGenerating();
     layoutProgressBar->setVisible(generating);
     // The user waits: for the first page, or for a page asked for before it exists.
-    const bool waiting = isVisible() && (ppViewer1->pendingPage() != 0 || (generating && !ppViewer1->currentPage()));
+    const bool waiting = isVisible() && !ppViewer1->generationCancelled()
+                         && (ppViewer1->pendingPage() != 0 || (generating && !ppViewer1->currentPage()));
     if (!waiting) {
         m_waitCursor.reset();
         if (m_progress) {
