@@ -4,6 +4,7 @@
 #include "erp/Passwords.h"
 #include "erp/Schema.h"
 #include "erp/Sqlite.h"
+#include "platform/core/PrivateFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -551,19 +552,24 @@ private:
         }
     }
 
-    // Other payable titles of the supplier paid with the advance.
+    // Other payable titles of the supplier paid with the advance. The amount paid is
+    // in the advance's currency; a title of a foreign advance is sometimes in national
+    // currency, its value and its transaction then the amount paid at the day's quotation.
     void settleByTitles(const QDate& paid, int company, int supplier, int advance, int currency, Cents amount)
     {
         const auto parts = split(m_rng, amount, m_rng.between(1, 3));
         for (Cents part : parts) {
             const QDate when = clampToYear(paid.addDays(m_rng.between(1, 100)));
+            const QDate issue = when.addDays(-m_rng.between(0, 20));
+            const bool national = currency != 1 && m_rng.chance(0.3);
+            const Cents titleValue = national ? std::max<Cents>(1, std::llround(double(part) * rateOn(currency, issue))) : part;
             const int title = newTitle();
             insertTitle(title, company, supplier, QStringLiteral("NF%1").arg(title, 7, 10, QLatin1Char('0')), "N", "A",
-                        when.addDays(-m_rng.between(0, 20)), when, part, currency, 0.0, true, 0,
+                        issue, when, titleValue, national ? 1 : currency, 0.0, true, 0,
                         QStringLiteral("Título pago com adiantamento"));
-            costAllocation(title, part, true);
+            costAllocation(title, titleValue, true);
             const int transaction = m_nextTransaction++;
-            sql::Use(m_insTransacao).bind(1, transaction).bind(2, title).bind(3, sqlDate(when)).bind(4, money(part)).run();
+            sql::Use(m_insTransacao).bind(1, transaction).bind(2, title).bind(3, sqlDate(when)).bind(4, money(titleValue)).run();
             sql::Use(m_insPagamento).bind(1, advance).bind(2, title).bind(3, transaction).bind(4, money(part)).run();
             ++m_documents;
         }
@@ -601,11 +607,17 @@ private:
             .run();
     }
 
-    // The supplier pays (part of) the advance back through a receivable title.
+    // The supplier pays (part of) the advance back through a receivable title, in the
+    // advance's currency or, sometimes for a foreign advance, in national currency at
+    // the quotation of the receivable's issue date.
     void settleByReimbursement(const QDate& paid, int company, int supplier, int record, int currency, Cents amount)
     {
         const int seq = m_nextReceivable++;
         const QDate issue = clampToYear(paid.addDays(m_rng.between(5, 90)));
+        if (currency != 1 && m_rng.chance(0.25)) {
+            amount = std::max<Cents>(1, std::llround(double(amount) * rateOn(currency, issue)));
+            currency = 1;
+        }
         const bool foreign = currency != 1;
         std::optional<double> rate;
         if (foreign && m_rng.chance(0.5))
@@ -687,14 +699,24 @@ private:
 
         // The settlement kind decides the rest; the linked invoice is part of the title.
         const double kindDraw = m_rng.uniform();
-        enum class Kind { None, Instalments, Titles, Occurrence, Invoice, Reimbursement, InstalmentsAndReimbursement };
-        Kind kind = kindDraw < 0.18   ? Kind::None
-                    : kindDraw < 0.40 ? Kind::Instalments
-                    : kindDraw < 0.58 ? Kind::Titles
-                    : kindDraw < 0.70 ? Kind::Occurrence
-                    : kindDraw < 0.82 ? Kind::Invoice
-                    : kindDraw < 0.94 ? Kind::Reimbursement
-                                      : Kind::InstalmentsAndReimbursement;
+        enum class Kind {
+            None,
+            Instalments,
+            Titles,
+            Occurrence,
+            Invoice,
+            Reimbursement,
+            InstalmentsAndReimbursement,
+            TitlesAndReimbursement
+        };
+        Kind kind = kindDraw < 0.16   ? Kind::None
+                    : kindDraw < 0.38 ? Kind::Instalments
+                    : kindDraw < 0.56 ? Kind::Titles
+                    : kindDraw < 0.68 ? Kind::Occurrence
+                    : kindDraw < 0.80 ? Kind::Invoice
+                    : kindDraw < 0.91 ? Kind::Reimbursement
+                    : kindDraw < 0.96 ? Kind::InstalmentsAndReimbursement
+                                      : Kind::TitlesAndReimbursement;
         if (unpaid)
             kind = Kind::None;
 
@@ -720,16 +742,31 @@ private:
         costAllocation(seq, value, false);
 
         // Advance record: usually one with the title's value; sometimes none; rarely a
-        // different recorded amount. Reimbursements need a record.
-        const bool needsRecord = kind == Kind::Reimbursement || kind == Kind::InstalmentsAndReimbursement;
+        // different recorded amount. Reimbursements need a record; a reimbursed advance is
+        // sometimes recorded in two parts, the reimbursement on the first, and rarely the
+        // second part is a travel advance (so the whole title is one).
+        const bool needsRecord = kind == Kind::Reimbursement || kind == Kind::InstalmentsAndReimbursement
+                                 || kind == Kind::TitlesAndReimbursement;
         int record = 0;
         if (needsRecord || !m_rng.chance(0.05)) {
             record = m_nextRecord++;
             const Cents recorded = m_rng.chance(0.01) ? value - Cents(double(value) * 0.1) : value;
-            sql::Use(m_insAdiantamento).bind(1, record).bind(2, seq).bind(3, money(recorded)).bind(4, sqlDate(paid)).run();
-            if (!needsRecord && m_rng.chance(0.03)) {
+            const bool twoParts = needsRecord && m_rng.chance(0.3);
+            const Cents first = twoParts ? std::max<Cents>(1, recorded / 2) : recorded;
+            sql::Use(m_insAdiantamento).bind(1, record).bind(2, seq).bind(3, money(first)).bind(4, sqlDate(paid)).run();
+            int travelRecord = record;
+            if (twoParts && recorded - first > 0) {
+                travelRecord = m_nextRecord++;
+                sql::Use(m_insAdiantamento)
+                    .bind(1, travelRecord)
+                    .bind(2, seq)
+                    .bind(3, money(recorded - first))
+                    .bind(4, sqlDate(paid))
+                    .run();
+            }
+            if (travelRecord != record ? m_rng.chance(0.1) : !needsRecord && m_rng.chance(0.03)) {
                 sql::Use(m_insViagem)
-                    .bind(1, record)
+                    .bind(1, travelRecord)
                     .bind(2, m_rng.pick(std::vector<QString>{QStringLiteral("Feira Agrishow - Ribeirão Preto"),
                                                              QStringLiteral("Visita técnica - Hannover"),
                                                              QStringLiteral("Cliente - Manaus")}))
@@ -763,6 +800,13 @@ private:
         case Kind::InstalmentsAndReimbursement: {
             const Cents first = std::max<Cents>(1, settled / 2);
             settleByInstalments(paid, company, supplier.code, seq, first);
+            if (settled - first > 0)
+                settleByReimbursement(paid, company, supplier.code, record, currency, settled - first);
+            break;
+        }
+        case Kind::TitlesAndReimbursement: {
+            const Cents first = std::max<Cents>(1, settled / 2);
+            settleByTitles(paid, company, supplier.code, seq, currency, first);
             if (settled - first > 0)
                 settleByReimbursement(paid, company, supplier.code, record, currency, settled - first);
             break;
@@ -833,6 +877,7 @@ DemoSummary generateDemoDatabase(const QString& dir, const DemoOptions& options)
     sql::exec(db.get(), "COMMIT");
 
     writeSettingsFile(dir, settings);
+    restrictToOwner(dir);
     summary.settings = settings;
     return summary;
 }

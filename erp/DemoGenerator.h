@@ -30,7 +30,8 @@ struct DemoSummary {
 };
 
 // Writes a new demo database folder (created when missing; must not hold a
-// database yet) with its settings file.
+// database yet) with its settings file; the folder gets mode 0700 and its files
+// 0600. velka-demo-db runs it inside buildDatabaseFolder (DatabaseFolder.h).
 DemoSummary generateDemoDatabase(const QString& dir, const DemoOptions& options);
 
 } // namespace velka::erp

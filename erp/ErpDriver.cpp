@@ -16,8 +16,15 @@ std::unique_ptr<db::EmbeddedSession> ErpDriver::open(sqlite3* handle, const db::
 std::unique_ptr<ErpSession> ErpDriver::openSession(sqlite3* handle, const db::ConnectionParams& params)
 {
     const QString dir = paramValue(params, QStringLiteral("SERVER NAME")).trimmed();
-    if (!isDatabaseFolder(dir))
+    if (!isDatabaseFolder(dir)) {
+        // A folder that is a database with a file gone or unreadable says which one.
+        const QString unusable = unusableDatabaseFile(dir);
+        if (!unusable.isEmpty())
+            sql::raise(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified "
+                                      "(database file missing or unreadable: %1)")
+                           .arg(unusable));
         sql::raise(QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
+    }
     const QString user = paramValue(params, QStringLiteral("USER NAME")).trimmed();
     auto roles = logon(dir, user, paramValue(params, QStringLiteral("PASSWORD")));
     attachSchemas(handle, dir);

@@ -1,9 +1,14 @@
 #include "erp/Schema.h"
 
 #include "erp/Sqlite.h"
+#include "platform/core/OutputFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace velka::erp {
 
@@ -49,6 +54,29 @@ bool isDatabaseFolder(const QString& dir)
             return false;
     }
     return true;
+}
+
+QString unusableDatabaseFile(const QString& dir)
+{
+    if (dir.isEmpty() || !QDir(dir).exists())
+        return {};
+    const QDir d(dir);
+    QStringList files{d.filePath(QLatin1String(AccessFileName))};
+    for (const auto& s : schemaDefinitions())
+        files.append(d.filePath(s.fileName));
+    bool any = false;
+    QString first;
+    for (const QString& path : files) {
+        const QByteArray native = toNativePath(path);
+        if (::access(native.constData(), F_OK) == 0) {
+            any = true;
+            if (first.isEmpty() && ::access(native.constData(), R_OK | W_OK) != 0)
+                first = QStringLiteral("%1: %2").arg(displayPath(path), systemErrorText(errno));
+        } else if (first.isEmpty()) {
+            first = QStringLiteral("%1: %2").arg(displayPath(path), systemErrorText(errno));
+        }
+    }
+    return any ? first : QString();
 }
 
 void createSchemaFiles(const QString& dir)

@@ -32,6 +32,12 @@ bool isErpSchema(const char* name);
 // True when dir holds the access file and every schema file.
 bool isDatabaseFolder(const QString& dir);
 
+// For a folder that holds some of the database files but not all of them in a
+// usable state: the path of the first one that is missing or unreadable, with
+// the reason ("PATH: No such file or directory"). Empty when every file is there
+// and readable, or when the folder holds none of them (no database at all).
+QString unusableDatabaseFile(const QString& dir);
+
 // Creates the schema files in dir (which must exist and not hold them yet).
 void createSchemaFiles(const QString& dir);
 

@@ -2,6 +2,7 @@
 
 #include "erp/Schema.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,7 @@ ConnectionSettings readSettingsFile(const QString& dir)
     const QString path = settingsFilePath(dir);
     if (!QFileInfo(path).isFile())
         throw Exception(QStringLiteral("Settings file not found: %1").arg(path));
+    requireOwnerOnly(path);
     QSettings ini(path, QSettings::IniFormat);
     ConnectionSettings s;
     s.user = ini.value(QStringLiteral("connection/user")).toString();

@@ -37,7 +37,8 @@ QString settingsFilePath(const QString& dir);
 // Writes the settings file of dir, replacing an existing one; owner-only permissions.
 void writeSettingsFile(const QString& dir, const ConnectionSettings& settings);
 
-// Reads the settings file of dir; throws velka::Exception when it is missing or has no user.
+// Reads the settings file of dir; throws velka::Exception when it is missing, has
+// no user, or the group or others have any permission on it (requireOwnerOnly).
 ConnectionSettings readSettingsFile(const QString& dir);
 
 // The connection parameters of the engine for a database folder ("SERVER NAME", "USER NAME", "PASSWORD").

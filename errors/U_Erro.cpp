@@ -1,5 +1,6 @@
 #include "errors/U_Erro.h"
 
+#include "datamodule/DatabaseName.h"
 #include "errors/ErroPictures.h"
 #include "errors/ModalRun.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
@@ -28,7 +29,7 @@ namespace velka::errors {
 
 namespace {
 
-const QString kDatabaseName = QStringLiteral("Data_Base");
+const QString& kDatabaseName = velka::kDataBaseName;
 const QString kAccountingMark = QStringLiteral("CTB_ONLINE");
 const QString kCrLf = QStringLiteral("\r\n");
 

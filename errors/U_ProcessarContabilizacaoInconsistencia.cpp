@@ -1,5 +1,6 @@
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "datamodule/DatabaseName.h"
 #include "controls/NumText.h"
 #include "forms/C_Global_Form5.h"
 #include "platform/core/DateTime.h"
@@ -11,7 +12,7 @@
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Funcoes.h"
 
 #include "ui_U_ProcessarContabilizacaoInconsistencia.h"
 
@@ -75,7 +76,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     Q_Inconsistencia = new db::TQuery(this); // child of the window
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
-    Q_Inconsistencia->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_Inconsistencia->setDatabaseName(velka::kDataBaseName);
     Q_Inconsistencia->setSql(QStringList{
         QStringLiteral("select i.*,"),
         QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),

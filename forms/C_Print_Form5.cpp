@@ -8,9 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LanguageDispatcher.h"
-#ifdef VELKA_FORMS_HAVE_DATAMODULE
-#include "plugin/U_Datamodule_Library.h"
-#endif
+#include "datamodule/U_Datamodule_Library.h"
 
 #include "ui_C_Print_Form5.h"
 
@@ -54,10 +52,8 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : QDialog(parent), m_ui(std::mak
 
     m_keyPreview = new KeyPreview(this, [this](QObject*, QChar& key) { FormKeyPress(this, key); }); // child of the window
 
-#ifdef VELKA_FORMS_HAVE_DATAMODULE
     if (velka::DataModule_Library)
         siLang_F_Print_Form5.dispatcher = velka::DataModule_Library->siLangDispatcher_Main;
-#endif
     if (ui::LanguageDispatcher* dispatcher = siLang_F_Print_Form5.dispatcher) {
         siLang_F_Print_Form5.language = dispatcher->language();
         connect(dispatcher, &ui::LanguageDispatcher::activeLanguageChanged, this,

@@ -8,13 +8,14 @@
 #include "forms/LongDatabaseOperation.h"
 #include "forms/SpreadsheetOpener.h"
 #include "forms/U_RelatorioExportar.h"
+#include "platform/core/OutputFile.h"
 #include "platform/db/TQuery.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/xlsx/QueryExport.h"
 
-#include <QFileInfo>
+#include <sys/stat.h>
 
 namespace velka::forms {
 
@@ -23,8 +24,9 @@ namespace {
 // Asked before a PDF or cell-by-cell export replaces a file; true to go on.
 bool mayOverwrite(const QString& path)
 {
-    const QFileInfo file(path);
-    if (!file.exists() || file.isDir())
+    // The file as the writers reach it (OutputFile): the path's own bytes.
+    struct stat st {};
+    if (::stat(toNativePath(path).constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return true;
     return ui::MessageBoxes::show({QString(),
                                    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),

@@ -3,7 +3,7 @@
 // parameters, loads the plug-in and drives its three exports.
 #include "erp/ErpDriver.h"
 #include "host/HostOptions.h"
-#include "host/HostSession.h"
+#include "erp/ClientSession.h"
 #include "host/PluginLibrary.h"
 
 #include <QApplication>
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         }
 
         velka::erp::registerErpDriver();
-        velka::host::HostSession session(options.databaseDir, options.user);
+        velka::erp::ClientSession session(options.databaseDir, options.user);
         const int company = options.company.value_or(session.defaultCompany());
         const int language = options.language.value_or(session.defaultLanguage());
         session.setCompany(company);

@@ -1,5 +1,6 @@
 #include "lookup/LookupDialog.h"
 
+#include "datamodule/DatabaseName.h"
 #include "forms/C_Global_Form5.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
@@ -111,7 +112,7 @@ void LookupDialog::setUpCommonComponents(QAction* searchItem)
 
     Query = new db::TQuery(this); // child of the window
     Query->setObjectName(QStringLiteral("Query"));
-    Query->setDatabaseName(QStringLiteral("Data_Base"));
+    Query->setDatabaseName(velka::kDataBaseName);
 
     PopupMenu1 = new QMenu(this); // child of the window
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -23,7 +23,7 @@ void flushDeferredDeletes()
 void libraryLoad()
 {
     Application::ensureQtApplication();
-    createSharedObjects(librarySharedObjects());
+    createLibraryObjects();
     formatSettings().shortDateFormat = QStringLiteral("dd/MM/yyyy");
 }
 
@@ -39,7 +39,7 @@ void showReport(bool modal)
 
 void libExit()
 {
-    releaseSharedObjects(librarySharedObjects());
+    releaseLibraryObjects();
     flushDeferredDeletes();
 }
 

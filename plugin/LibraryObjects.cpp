@@ -5,8 +5,9 @@
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal5Report.h"
+#include "datamodule/U_Datamodule_Library.h"
+#include "platform/ui/LibraryState.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/U_Datamodule_Library.h"
 
 namespace velka {
 
@@ -22,6 +23,18 @@ const std::vector<SharedObject>& librarySharedObjects()
         sharedObject<TDataModule_Library>(QStringLiteral("DataModule_Library"), DataModule_Library),
     };
     return objects;
+}
+
+void createLibraryObjects()
+{
+    createSharedObjects(librarySharedObjects());
+    setLibraryState(LibraryState::Loaded);
+}
+
+void releaseLibraryObjects()
+{
+    setLibraryState(LibraryState::Exited);
+    releaseSharedObjects(librarySharedObjects());
 }
 
 } // namespace velka

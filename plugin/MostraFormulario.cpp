@@ -2,7 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Funcoes.h"
 
 #include <QDateTime>
 #include <QDialog>

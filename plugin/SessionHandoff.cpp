@@ -1,11 +1,13 @@
 #include "plugin/SessionHandoff.h"
 
+#include "platform/ui/LibraryState.h"
+
 #include "errors/U_Erro.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
-#include "plugin/SecaoSQL.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/SecaoSQL.h"
+#include "datamodule/U_Datamodule_Library.h"
 
 namespace velka {
 
@@ -35,9 +37,8 @@ void DBSync(velka::db::DbHandle handle)
     // 2. From here on unhandled errors go to the library's handler.
     installErrorHandler();
 
-    if (!DataModule_Library)
-        throw velka::Exception(QStringLiteral("DataModule_Library não existe: a biblioteca já foi finalizada."));
-    velka::db::TDatabase& database = *DataModule_Library->Database1;
+    TDataModule_Library& dataModule = requireShared(DataModule_Library, QStringLiteral("DataModule_Library"));
+    velka::db::TDatabase& database = *dataModule.Database1;
 
     // 3. and 4. Datasets closed, then the component: a borrowed handle is let go,
     // a connection of its own is closed.
@@ -54,7 +55,8 @@ void DBSync(velka::db::DbHandle handle)
     database.setHandle(handle);
     // 10. and 11. The interface language.
     const int language = languageNumber(database.paramValue(QStringLiteral("LANGUAGE")));
-    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+    dataModule.siLangDispatcher_Main->setActiveLanguage(language);
+    setLibraryState(LibraryState::Bound);
 }
 
 QString LeParametrosSessao()

@@ -40,4 +40,9 @@ void releaseSharedObjects(const std::vector<SharedObject>& objects);
 // The library's own list (see LibraryObjects.cpp).
 const std::vector<SharedObject>& librarySharedObjects();
 
+// The library's own objects created, and the library's state set to loaded.
+void createLibraryObjects();
+// The library's own objects released, and the library's state set to exited.
+void releaseLibraryObjects();
+
 } // namespace velka

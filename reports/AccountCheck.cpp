@@ -1,5 +1,6 @@
 #include "reports/AccountCheck.h"
 
+#include "datamodule/DatabaseName.h"
 #include "platform/db/TQuery.h"
 
 namespace velka::reports {
@@ -11,7 +12,7 @@ AccountCheck checkAccount(double codigoEmpenho)
         return check;
 
     db::TQuery query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setDatabaseName(velka::kDataBaseName);
     query.setSql(QStringList{QStringLiteral("Select ativo, tipo_empenho_financeiro, codigo_grupo_empenho, descricao from velka_ger.empenho "),
                              QStringLiteral(" Where codigo_empenho = :codigo_empenho ")});
     query.ParamByName(QStringLiteral("codigo_empenho")).setAsFloat(codigoEmpenho);

@@ -1,8 +1,9 @@
 #include "reports/AdvanceReportModule.h"
 
+#include "datamodule/DatabaseName.h"
 #include "platform/core/Exceptions.h"
 #include "platform/report/Report.h"
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Funcoes.h"
 #include "reports/ReportStatements.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ namespace velka::reports {
 
 namespace {
 
-const QString kDatabase = QStringLiteral("Data_Base");
+const QString& kDatabase = velka::kDataBaseName;
 
 std::unique_ptr<report::Report> loadLayout(const QString& name)
 {

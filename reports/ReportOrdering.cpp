@@ -1,7 +1,7 @@
 #include "reports/ReportOrdering.h"
 
 #include "platform/db/TQuery.h"
-#include "plugin/SecaoSQL.h"
+#include "datamodule/SecaoSQL.h"
 
 namespace velka::reports {
 

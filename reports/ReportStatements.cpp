@@ -41,4 +41,19 @@ QStringList statementLines(ReportStatement which)
     return text.split(QLatin1Char('\n'));
 }
 
+NumberKind columnNumberKind(const QString& column)
+{
+    static const QStringList money = {
+        QStringLiteral("VALOR_ADIANTAMENTO"), QStringLiteral("COMPENSADO"),       QStringLiteral("RESARCIDO"),
+        QStringLiteral("T_COMPENSADO"),       QStringLiteral("T_RESARCIDO"),      QStringLiteral("TOTAL_COMPENSADO"),
+        QStringLiteral("TOTAL_RESARCIDO"),    QStringLiteral("SALDO"),            QStringLiteral("VALOR_DOC"),
+    };
+    const QString name = column.toUpper();
+    if (money.contains(name))
+        return NumberKind::Money;
+    if (name == QLatin1String("PERCENTUAL"))
+        return NumberKind::Percent;
+    return NumberKind::Plain;
+}
+
 } // namespace velka::reports

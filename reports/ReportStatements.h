@@ -1,6 +1,8 @@
 #pragma once
 // The statement texts of the supplier advance report, kept as .sql files beside the
 // report window and compiled into the library as a Qt resource.
+#include "platform/core/DataNumber.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,5 +21,10 @@ QString statementName(ReportStatement which);
 // The statement as the lines a query's SQL holds, exactly as stored (comments and
 // ordering sections included; no trailing empty line).
 QStringList statementLines(ReportStatement which);
+
+// What a numeric result column of the report statements holds: Money for the
+// amounts (all in national currency), Percent for PERCENTUAL, Plain for codes and
+// keys and any name the statements do not have. Names match without regard to case.
+NumberKind columnNumberKind(const QString& column);
 
 } // namespace velka::reports

@@ -6,8 +6,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LibraryState.h"
 #include "platform/ui/MessageBoxes.h"
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Funcoes.h"
 #include "reports/AccountCheck.h"
 
 #include "ui_U_RelAcompanhamentoAdiantFornec.h"
@@ -211,10 +212,8 @@ void TF_RelAcompanhamentoAdiantFornec::NumEdit1KeyDown(QObject*, int key, Qt::Ke
 void TF_RelAcompanhamentoAdiantFornec::SpeedButton2Click(QObject*)
 {
     NumEdit1->setFocus();
-    if (!lookup::F_PesquisaGlobal5)
-        throw Exception(QStringLiteral("F_PesquisaGlobal5 não existe: a biblioteca já foi finalizada."));
-    const QVariant codigo
-        = lookup::F_PesquisaGlobal5->Open(supplierLookupSql(), 2, 1, 1, lookup::pgWordSearch, QString());
+    const QVariant codigo = requireShared(lookup::F_PesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"))
+                                .Open(supplierLookupSql(), 2, 1, 1, lookup::pgWordSearch, QString());
     if (codigo.isNull())
         return;
     NumEdit1->setText(codigo.toString());
@@ -252,9 +251,8 @@ void TF_RelAcompanhamentoAdiantFornec::NumEdit2KeyDown(QObject*, int key, Qt::Ke
 void TF_RelAcompanhamentoAdiantFornec::SpeedButton1Click(QObject*)
 {
     NumEdit2->setFocus();
-    if (!lookup::F_PesquisaGlobal5)
-        throw Exception(QStringLiteral("F_PesquisaGlobal5 não existe: a biblioteca já foi finalizada."));
-    const QVariant codigo = lookup::F_PesquisaGlobal5->Open(accountLookupSql(), 2, 1, 1, lookup::pgWordSearch,
+    const QVariant codigo = requireShared(lookup::F_PesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"))
+                                .Open(accountLookupSql(), 2, 1, 1, lookup::pgWordSearch,
                                                             QStringLiteral("Descrição"));
     if (codigo.isNull())
         return;

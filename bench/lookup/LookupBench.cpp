@@ -6,7 +6,7 @@
 //     word no row starts with (both read the whole table);
 //  3. a column-title sort of the whole table.
 #include "erp/ErpDriver.h"
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"

@@ -17,13 +17,13 @@
 // takes a picture of the screen with the preview on page 3 while it lays out.
 #include "forms/CreateForm.h"
 #include "forms/U_Preview.h"
-#include "host/HostSession.h"
+#include "erp/ClientSession.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"
 #include "erp/ErpDriver.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 #include "reports/tools/ReportCommand.h"
 
@@ -127,7 +127,7 @@ int withPreview(const QString& dir, const Period& period, const std::function<bo
     velka::ui::ScopedMessageResponder noBoxes;
     int status = 0;
     {
-        velka::host::HostSession session(dir, QString());
+        velka::erp::ClientSession session(dir, QString());
         session.setCompany(session.defaultCompany());
         velka::DataModule_Library->Database1->setHandle(session.handle());
         auto* window = velka::forms::createForm<velka::reports::TF_RelAcompanhamentoAdiantFornec>();

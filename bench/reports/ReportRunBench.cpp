@@ -11,12 +11,12 @@
 #include "erp/ErpDriver.h"
 #include "forms/CreateForm.h"
 #include "forms/U_Preview.h"
-#include "host/HostSession.h"
+#include "erp/ClientSession.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBoxes.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 #include "reports/tools/ReportCommand.h"
 
@@ -98,7 +98,7 @@ int measurePreview(const QString& dir)
     velka::ui::ScopedMessageResponder noBoxes;
     int status = 0;
     {
-        velka::host::HostSession session(dir, QString());
+        velka::erp::ClientSession session(dir, QString());
         session.setCompany(session.defaultCompany());
         velka::DataModule_Library->Database1->setHandle(session.handle());
 

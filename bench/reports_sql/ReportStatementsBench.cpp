@@ -8,7 +8,7 @@
 #include "erp/DemoGenerator.h"
 #include "erp/ErpDriver.h"
 #include "erp/Settings.h"
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"

@@ -16,7 +16,9 @@ CREATE INDEX FORNECEDOR_CGC ON FORNECEDOR (CGC);
 CREATE INDEX FORNECEDOR_CGC_MATRIZ ON FORNECEDOR (CGC_MATRIZ);
 CREATE INDEX FORNECEDOR_RAZAO_SOCIAL ON FORNECEDOR (RAZAO_SOCIAL);
 
--- Entry invoices. NOTA_ENTRADA is the invoice number; DATA_ENTRADA the day it entered.
+-- Entry invoices. NOTA_ENTRADA is the invoice number; DATA_ENTRADA the day it entered. An invoice
+-- settled against an advance (its instalments paid by it, or linked to it through
+-- TITULO_PAGAR.SEQUENCIAL_NOTA_ENTRADA) is in the advance's currency.
 CREATE TABLE NOTA_ENTRADA (
     SEQUENCIAL_NOTA_ENTRADA INTEGER PRIMARY KEY,
     NOTA_ENTRADA            INTEGER,
@@ -25,7 +27,7 @@ CREATE TABLE NOTA_ENTRADA (
     CODIGO_FORNECEDOR       INTEGER DEFAULT NULL,
     DATA_EMISSAO            DATE,
     DATA_ENTRADA            DATE,
-    VALOR_TOTAL             REAL
+    VALOR_TOTAL             REAL -- the invoice's currency (see above)
 );
 
 -- Instalments of an entry invoice (-> NOTA_ENTRADA); SEQUENCIAL_TITULO_PAGAR is the payable
@@ -35,9 +37,9 @@ CREATE TABLE VENCIMENTOS_NOTA (
     SEQUENCIAL_NOTA_ENTRADA INTEGER,
     PARCELA                 INTEGER DEFAULT 1,
     DATA_VENCIMENTO         DATE DEFAULT NULL,
-    VALOR                   REAL DEFAULT 0,
+    VALOR                   REAL DEFAULT 0, -- the invoice's currency
     SEQUENCIAL_TITULO_PAGAR INTEGER,
-    VALOR_PAGO              REAL
+    VALOR_PAGO              REAL -- the paying title's currency (SEQUENCIAL_TITULO_PAGAR)
 );
 CREATE INDEX VENCIMENTOS_NOTA_TITULO ON VENCIMENTOS_NOTA (SEQUENCIAL_TITULO_PAGAR);
 CREATE INDEX VENCIMENTOS_NOTA_NOTA ON VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA);

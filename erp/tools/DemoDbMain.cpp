@@ -1,9 +1,14 @@
 // velka-demo-db --out DIR [--advances N] [--seed S] [--date YYYY-MM-DD]
 // Writes a demo ERP database folder and its settings file (velka.ini, readable
-// only by its owner). Prints a summary; never prints a password.
+// only by its owner). The folder is built under a hidden name beside DIR and
+// renamed to DIR when complete: a failed or interrupted run leaves no folder.
+// Prints a summary; never prints a password. Exit status: 0 written, 1 failed,
+// 2 bad command line.
+#include "erp/DatabaseFolder.h"
 #include "erp/DemoGenerator.h"
 #include "erp/Settings.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,10 +21,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velka-demo-db"));
+    velka::OutputFile::installSignalCleanup();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a demo database folder of the embedded ERP database."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder to create (must hold no database)."),
                                  QStringLiteral("DIR"));
     const QCommandLineOption advances(QStringLiteral("advances"), QStringLiteral("Number of advances (default 2000)."),
@@ -30,14 +36,21 @@ int main(int argc, char** argv)
                                   QStringLiteral("Reference date of the data, YYYY-MM-DD (default today)."),
                                   QStringLiteral("DATE"));
     parser.addOptions({out, advances, seed, date});
-    parser.process(app);
+    // The arguments as given: a folder name that is not UTF-8 keeps its bytes.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(velka::fromNativePath(QByteArray(argv[i])));
 
     auto fail = [](const QString& message) {
         std::fprintf(stderr, "velka-demo-db: %s\n", qPrintable(message));
         return 2;
     };
-    if (!parser.isSet(out))
-        return fail(QStringLiteral("--out DIR is required"));
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp(0);
+    if (!parser.isSet(out) || parser.value(out).isEmpty())
+        return fail(QStringLiteral("--out DIR is required (a folder name, not empty)"));
 
     velka::erp::DemoOptions options;
     bool ok = false;
@@ -57,15 +70,19 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer timer;
         timer.start();
-        const auto summary = velka::erp::generateDemoDatabase(dir, options);
-        std::printf("Demo database written to %s in %.1f s\n", qPrintable(dir), double(timer.elapsed()) / 1000.0);
+        velka::erp::DemoSummary summary;
+        velka::erp::buildDatabaseFolder(
+            dir, [&](const QString& folder) { summary = velka::erp::generateDemoDatabase(folder, options); });
+        const QByteArray shown = velka::displayPath(dir).toLocal8Bit();
+        std::printf("Demo database written to %s in %.1f s\n", shown.constData(), double(timer.elapsed()) / 1000.0);
         std::printf("  companies %d, suppliers %d, accounts %d, advances %d, payable titles %d, documents %d\n",
                     summary.companies, summary.suppliers, summary.accounts, summary.advances, summary.payableTitles,
                     summary.documents);
         std::printf("  connection settings (user %s, passwords): %s\n", qPrintable(summary.settings.user),
-                    qPrintable(velka::erp::settingsFilePath(dir)));
+                    qPrintable(velka::displayPath(velka::erp::settingsFilePath(dir))));
     } catch (const velka::Exception& e) {
-        return fail(e.message());
+        std::fprintf(stderr, "velka-demo-db: %s\n", qPrintable(e.message()));
+        return 1;
     }
     return 0;
 }

@@ -2,8 +2,8 @@
 
 #include "erp/ErpDriver.h"
 #include "erp/Schema.h"
+#include "erp/SessionCalls.h"
 #include "erp/Settings.h"
-#include "erp/TestFixture.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -282,13 +282,10 @@ int runSqlConsole(const QStringList& args, QTextStream& out, QTextStream& err)
         database.setParams(connectionParams(o.dir, settings.user, settings.password));
         database.Open();
         if (!settings.rolePassword.isEmpty()) {
-            enableRole(database, settings.role, settings.rolePassword);
+            enableRole(database.DatabaseName(), settings.role, settings.rolePassword);
             // The session as the host would prepare it: language settings and company.
-            db::TQuery setup;
-            setup.setDatabaseName(database.DatabaseName());
-            setup.setSql(QStringLiteral("BEGIN VELKA.SET_NLS_PARAMETERS; VELKA.PKG_VELKA.SET_EMPRESA(:empresa); END;"));
-            setup.ParamByName(QStringLiteral("empresa")).setAsFloat(settings.defaultCompany);
-            setup.ExecSQL();
+            setLanguageSettings(database.DatabaseName());
+            setCompany(database.DatabaseName(), settings.defaultCompany);
         }
 
         db::TQuery query;

@@ -2,11 +2,25 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/FetchHook.h"
 #include "platform/db/TDatabase.h"
 
 #include <QRegularExpression>
 
 namespace velka::db {
+
+testhooks::FetchHook& testhooks::fetchHook()
+{
+    static FetchHook hook;
+    return hook;
+}
+
+testhooks::FetchHook testhooks::setFetchHook(FetchHook hook)
+{
+    FetchHook previous = std::move(fetchHook());
+    fetchHook() = std::move(hook);
+    return previous;
+}
 
 namespace {
 
@@ -375,8 +389,13 @@ int TQuery::fetchMore(int count)
 {
     const int first = m_rows.rows();
     int got = 0;
-    while (got < count && fetchOne())
+    while (got < count && fetchOne()) {
         ++got;
+        if (testhooks::fetchHook()) {
+            static long long fetched = 0;
+            testhooks::fetchHook()(++fetched);
+        }
+    }
     if (got > 0)
         emit rowsFetched(first, m_rows.rows() - 1);
     return got;

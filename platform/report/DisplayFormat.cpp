@@ -45,50 +45,6 @@ QString dateTimeText(const QDate& d, const QTime& t)
 
 } // namespace
 
-std::string roundedDigits(double magnitude, int decimals)
-{
-    decimals = std::clamp(decimals, 0, 18);
-    std::string result;
-    if (!std::isfinite(magnitude) || magnitude == 0.0) {
-        result.assign(static_cast<size_t>(decimals + 1), '0');
-        return result;
-    }
-    char buf[40];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(magnitude), std::chars_format::scientific, 14);
-    (void)ec;
-    // buf: d.dddddddddddddde[+-]xx
-    std::string digits;
-    const char* p = buf;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits.push_back(*p);
-    const int exponent = std::atoi(p + 1);
-    const int keep = exponent + 1 + decimals; // digits of round(|v| * 10^decimals)
-    if (keep <= 0) {
-        result.assign(1, (keep == 0 && !digits.empty() && digits[0] >= '5') ? '1' : '0');
-    } else {
-        result = digits.substr(0, std::min<size_t>(static_cast<size_t>(keep), digits.size()));
-        while (static_cast<int>(result.size()) < keep)
-            result.push_back('0');
-        if (keep < static_cast<int>(digits.size()) && digits[static_cast<size_t>(keep)] >= '5') {
-            int i = static_cast<int>(result.size()) - 1;
-            for (; i >= 0; --i) {
-                if (result[static_cast<size_t>(i)] == '9') {
-                    result[static_cast<size_t>(i)] = '0';
-                } else {
-                    ++result[static_cast<size_t>(i)];
-                    break;
-                }
-            }
-            if (i < 0)
-                result.insert(result.begin(), '1');
-        }
-    }
-    if (static_cast<int>(result.size()) < decimals + 1)
-        result.insert(0, static_cast<size_t>(decimals + 1) - result.size(), '0');
-    return result;
-}
-
 DisplayFormat::DisplayFormat(const QString& pattern) : m_pattern(pattern)
 {
     // Split into sections at ';' outside quotes, and tell dates from numbers.

@@ -8,6 +8,8 @@
 //
 // A number is rounded to the decimals of its format before the section is
 // chosen, so a value that rounds to zero never prints as "-0,00".
+#include "platform/core/DataNumber.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -57,10 +59,7 @@ private:
     std::vector<Section> m_sections; // up to three
 };
 
-// Rounds |value| half away from zero at `decimals` places, on its 15
-// significant digits (so 2.675 gives 2.68 as it reads, not as it is stored).
-// Returns the digits of the rounded integer value * 10^decimals, at least
-// decimals + 1 of them.
-std::string roundedDigits(double magnitude, int decimals);
+// The rounding of every printed figure (platform/core/DataNumber.h).
+using velka::roundedDigits;
 
 } // namespace velka::report

@@ -9,7 +9,8 @@ class Report;
 class PdfDevice {
 public:
     // Writes every page of a new run of the report to `path`; returns the page
-    // count. A failure leaves no file.
+    // count. A failure (a write error, a database error part-way) leaves the
+    // earlier file at path as it was and no temporary file (see OutputFile).
     static int write(Report& report, const QString& path);
 };
 

@@ -96,8 +96,6 @@ struct PdfWriter::Font {
 
 PdfWriter::PdfWriter(const QString& path) : m_path(path), m_file(path)
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(path, m_file.errorString()));
     m_xref.push_back(0);
     m_catalogId = allocate();
     m_pagesId = allocate();
@@ -106,13 +104,7 @@ PdfWriter::PdfWriter(const QString& path) : m_path(path), m_file(path)
     write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", 15);
 }
 
-PdfWriter::~PdfWriter()
-{
-    if (!m_finished) {
-        m_file.close();
-        QFile::remove(m_path);
-    }
-}
+PdfWriter::~PdfWriter() = default; // an unfinished output is dropped by m_file
 
 int PdfWriter::allocate()
 {
@@ -122,8 +114,7 @@ int PdfWriter::allocate()
 
 void PdfWriter::write(const char* data, qsizetype size)
 {
-    if (m_file.write(data, size) != size)
-        throw Exception(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2").arg(m_path, m_file.errorString()));
+    m_file.write(data, size);
     m_offset += size;
 }
 
@@ -690,9 +681,7 @@ void PdfWriter::finish()
     integer(xref, xrefOffset);
     xref += "\n%%EOF\n";
     write(xref);
-    if (!m_file.flush())
-        throw Exception(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2").arg(m_path, m_file.errorString()));
-    m_file.close();
+    m_file.commit();
     m_finished = true;
 }
 

@@ -4,10 +4,10 @@
 // count. Texts stay texts: fonts are embedded as TrueType subsets with a
 // Unicode map, so the file can be searched and its text extracted. Group values
 // of the outline become bookmarks.
+#include "platform/core/OutputFile.h"
 #include "platform/report/PageDocument.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QHash>
 #include <QString>
 
@@ -19,9 +19,10 @@ namespace velka::report {
 
 class PdfWriter {
 public:
-    // Creates the file; throws velka::Exception when it cannot be written.
+    // Opens the output (see OutputFile: a temporary beside the target, or a
+    // device written in place); throws velka::Exception when it cannot be written.
     explicit PdfWriter(const QString& path);
-    // Without finish() the partial file is removed.
+    // Without finish() the output is dropped and the earlier file stays as it was.
     ~PdfWriter();
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
@@ -34,7 +35,9 @@ public:
     void writePage(const Page& page);
     // Bookmarks: the group nodes of the outline, nested by level.
     void setOutline(const std::vector<OutlineNode>& outline);
-    // Writes fonts, page tree, bookmarks and the cross-reference table.
+    // Writes fonts, page tree, bookmarks and the cross-reference table, then
+    // puts the finished file in place of the target. Throws on any failure
+    // (the system's reason in the message); the target is then untouched.
     void finish();
 
     int pageCount() const { return static_cast<int>(m_pageIds.size()); }
@@ -57,7 +60,7 @@ private:
     void writeOutline();
 
     QString m_path;
-    QFile m_file;
+    OutputFile m_file;
     qint64 m_offset = 0;
     bool m_finished = false;
     int m_level = 6;

@@ -6,17 +6,23 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace velka::xlsx {
 
 namespace {
 
-void writeTypedCell(Worksheet& sheet, int column, int row, const db::TField& field)
+void writeTypedCell(Worksheet& sheet, int column, int row, const db::TField& field, NumberKind kind)
 {
     // Null numbers and dates read as 0 from the field; other nulls as empty text.
     switch (field.DataType()) {
     case db::FieldType::Float:
-        sheet.setNumber(column, row, field.AsFloat());
+        if (kind == NumberKind::Plain) {
+            sheet.setNumber(column, row, field.AsFloat());
+        } else {
+            const DataNumber number = dataNumber(field.AsFloat(), kind);
+            sheet.setNumber(column, row, number.value, number.decimals);
+        }
         break;
     case db::FieldType::Integer:
         sheet.setInteger(column, row, field.AsInteger());
@@ -83,26 +89,29 @@ void beginQueryExport(XlsxWriter& writer, const QString& path)
     writer.sheet(0).setName(reportSheetName());
 }
 
-void writeQueryRows(db::TQuery& query, Worksheet& sheet)
+void writeQueryRows(db::TQuery& query, Worksheet& sheet, const NumberKindOf& numberKind)
 {
     query.First();
     const int fields = query.FieldCount();
-    for (int c = 0; c < fields; ++c)
+    std::vector<NumberKind> kinds;
+    for (int c = 0; c < fields; ++c) {
         sheet.setText(c, 0, query.Fields(c).DisplayLabel());
+        kinds.push_back(numberKind ? numberKind(query.Fields(c).FieldName()) : NumberKind::Plain);
+    }
     int row = 0;
     while (!query.Eof()) {
         ++row;
         for (int c = 0; c < fields; ++c)
-            writeTypedCell(sheet, c, row, query.Fields(c));
+            writeTypedCell(sheet, c, row, query.Fields(c), kinds[static_cast<size_t>(c)]);
         query.Next();
     }
 }
 
-void writeQueryToXlsx(db::TQuery& query, const QString& path)
+void writeQueryToXlsx(db::TQuery& query, const QString& path, const NumberKindOf& numberKind)
 {
     XlsxWriter writer;
     beginQueryExport(writer, path);
-    writeQueryRows(query, writer.sheet(0));
+    writeQueryRows(query, writer.sheet(0), numberKind);
     writer.save();
 }
 

@@ -1,20 +1,18 @@
 #include "platform/xlsx/XlsxWriter.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
+#include "platform/xlsx/WorkbookCheck.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 namespace velka::xlsx {
 
@@ -32,14 +30,9 @@ const Cell& emptyCell()
     return empty;
 }
 
-QString nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 [[noreturn]] void failWrite(const QString& path, const QString& reason)
 {
-    throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(nativePath(path), reason));
+    throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(displayPath(path), reason));
 }
 
 void check(lxw_error error, const QString& path)
@@ -65,8 +58,17 @@ struct WorkbookHandle {
 };
 
 // Errors name path, the target; the library writes outputPath.
-void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, lxw_format* dateFormat,
-                lxw_format* dateTimeFormat, const QString& outputPath, const QString& path)
+// The first failed write of the library's own files, seen through errno (it
+// does not report them): a full disk, a file size limit, an I/O error.
+void noteWriteError(int& first)
+{
+    if (first == 0 && (errno == ENOSPC || errno == EFBIG || errno == EIO || errno == EDQUOT))
+        first = errno;
+}
+
+void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, int& writeError, lxw_format* dateFormat,
+                lxw_format* dateTimeFormat, const std::vector<lxw_format*>& decimalFormats, const QString& outputPath,
+                const QString& path)
 {
     const std::vector<double>& widths = sheet.columnWidths();
     for (size_t c = 0; c < widths.size(); ++c) {
@@ -85,7 +87,9 @@ void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, lxw_f
             case Cell::Kind::Empty:
                 break;
             case Cell::Kind::Number:
-                check(worksheet_write_number(ws, row, col, cell.number, nullptr), path);
+                check(worksheet_write_number(ws, row, col, cell.number,
+                                             cell.decimals < 0 ? nullptr : decimalFormats[static_cast<size_t>(cell.decimals)]),
+                      path);
                 break;
             case Cell::Kind::Date:
                 check(worksheet_write_number(ws, row, col, cell.number, dateFormat), path);
@@ -98,19 +102,25 @@ void writeSheet(lxw_worksheet* ws, const Worksheet& sheet, int sheetIndex, lxw_f
                 break;
             }
         }
+        noteWriteError(writeError);
         if (rowHook())
             rowHook()(sheetIndex, r, outputPath);
     }
 }
 
-// Writes the whole workbook to outputPath (created or truncated); errors name path.
-void writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const QString& outputPath, const QString& path)
+// Writes the whole workbook to outputPath (native bytes; created or truncated),
+// the library's own temporary files in tempFolder; errors name path. Returns
+// the first failed write the library did not report (see noteWriteError), 0 when none.
+int writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const QByteArray& outputPath,
+                   QByteArray tempFolder, const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(outputPath);
+    errno = 0;
+    int writeError = 0;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    options.tmpdir = tempFolder.data();
     WorkbookHandle handle;
-    handle.workbook = workbook_new_opt(encoded.constData(), &options);
+    handle.workbook = workbook_new_opt(outputPath.constData(), &options);
     if (!handle.workbook)
         failWrite(path, QStringLiteral("Out of memory."));
 
@@ -120,31 +130,75 @@ void writeWorkbook(const std::vector<std::unique_ptr<Worksheet>>& sheets, const 
         failWrite(path, QStringLiteral("Out of memory."));
     format_set_num_format(dateFormat, "dd/mm/yyyy");
     format_set_num_format(dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
+    std::vector<lxw_format*> decimalFormats; // "#,##0", "#,##0.0", "#,##0.00", ...
+    for (int d = 0; d <= kMaxDecimals; ++d) {
+        lxw_format* format = workbook_add_format(handle.workbook);
+        if (!format)
+            failWrite(path, QStringLiteral("Out of memory."));
+        const QByteArray pattern = d == 0 ? QByteArray("#,##0") : "#,##0." + QByteArray(d, '0');
+        format_set_num_format(format, pattern.constData());
+        decimalFormats.push_back(format);
+    }
 
     for (size_t i = 0; i < sheets.size(); ++i) {
         const Worksheet& sheet = *sheets[i];
         lxw_worksheet* ws = workbook_add_worksheet(handle.workbook, sheet.name().toUtf8().constData());
         if (!ws)
             failWrite(path, QStringLiteral("Invalid worksheet name \"%1\".").arg(sheet.name()));
-        writeSheet(ws, sheet, static_cast<int>(i), dateFormat, dateTimeFormat, outputPath, path);
+        writeSheet(ws, sheet, static_cast<int>(i), writeError, dateFormat, dateTimeFormat, decimalFormats,
+                   fromNativePath(outputPath), path);
     }
-    check(handle.close(), path);
+    if (writeError != 0) // the worksheet's part is incomplete already
+        failWrite(path, systemErrorText(writeError));
+    // The library reports a failed write of the file without the system's reason.
+    errno = 0;
+    const lxw_error closed = handle.close();
+    if (closed != LXW_NO_ERROR) {
+        const int error = errno;
+        QString reason = QString::fromUtf8(lxw_strerror(closed));
+        if (error != 0)
+            reason += QStringLiteral(" (%1)").arg(systemErrorText(error));
+        failWrite(path, reason);
+    }
+    noteWriteError(writeError);
+    return writeError;
 }
 
-// A new file gets the permissions any new file of this process gets; a replaced
-// one keeps its own.
-void setFinalPermissions(const QString& tempPath, const QString& targetPath)
+// Reads the finished workbook back; a failure names the system's last reason when there is one.
+void checkWritten(int fd, const std::vector<int>& rows, const QString& path, int libraryErrno)
 {
-    struct stat existing {};
-    mode_t mode = 0;
-    if (::stat(QFile::encodeName(targetPath).constData(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    try {
+        checkWorkbookFile(fd, rows, path);
+    } catch (const Exception& e) {
+        if (libraryErrno == 0)
+            throw;
+        throw Exception(QStringLiteral("%1 (%2)").arg(e.message(), systemErrorText(libraryErrno)));
     }
-    ::chmod(QFile::encodeName(tempPath).constData(), mode);
+}
+
+// Rows that hold at least one cell: the rows the file library writes.
+std::vector<int> writtenRows(const std::vector<std::unique_ptr<Worksheet>>& sheets)
+{
+    std::vector<int> rows;
+    for (const auto& sheet : sheets) {
+        int n = 0;
+        for (int r = 0; r < sheet->rowCount(); ++r) {
+            for (int c = 0; c < sheet->columnCount(r); ++c) {
+                if (sheet->cell(c, r).kind != Cell::Kind::Empty) {
+                    ++n;
+                    break;
+                }
+            }
+        }
+        rows.push_back(n);
+    }
+    return rows;
+}
+
+QByteArray folderOf(const QByteArray& nativeFile)
+{
+    const qsizetype slash = nativeFile.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : nativeFile.left(slash);
 }
 
 } // namespace
@@ -174,11 +228,12 @@ Cell& Worksheet::at(int column, int row)
     return cells[static_cast<size_t>(column)];
 }
 
-void Worksheet::setNumber(int column, int row, double value)
+void Worksheet::setNumber(int column, int row, double value, int decimals)
 {
     Cell& cell = at(column, row);
     cell.kind = Cell::Kind::Number;
     cell.number = value;
+    cell.decimals = decimals < 0 ? -1 : std::min(decimals, kMaxDecimals);
     cell.text.clear();
 }
 
@@ -192,6 +247,7 @@ void Worksheet::setDateTime(int column, int row, TDateTime value)
     Cell& cell = at(column, row);
     cell.kind = value == std::floor(value) ? Cell::Kind::Date : Cell::Kind::DateTime;
     cell.number = spreadsheetSerial(value);
+    cell.decimals = -1;
     cell.text.clear();
 }
 
@@ -200,6 +256,7 @@ void Worksheet::setText(int column, int row, const QString& value)
     Cell& cell = at(column, row);
     cell.kind = value.isEmpty() ? Cell::Kind::Empty : Cell::Kind::Text;
     cell.number = 0;
+    cell.decimals = -1;
     cell.text = value;
 }
 
@@ -280,19 +337,33 @@ void XlsxWriter::saveAs(const QString& path) const
 {
     if (path.isEmpty())
         throw Exception(QStringLiteral("Cannot create file \"\". No file name."));
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nativePath(path), temp.errorString()));
-    temp.close(); // the file library opens it again by name
-
-    writeWorkbook(m_sheets, temp.fileName(), path);
-    setFinalPermissions(temp.fileName(), target.absoluteFilePath());
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
-        failWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
-    temp.setAutoRemove(false); // it has become the target
+    OutputFile output(path);
+    const std::vector<int> rows = writtenRows(m_sheets);
+    if (output.kind() == OutputFile::Kind::Replace) {
+        // The library writes the temporary of the output by name, its own parts beside it.
+        const QByteArray content = output.contentPath();
+        const int libraryErrno = writeWorkbook(m_sheets, content, folderOf(toNativePath(QDir(path).absolutePath())), path);
+        output.commit([&](int fd) { checkWritten(fd, rows, path, libraryErrno); });
+        return;
+    }
+    // A device or a FIFO: the workbook is made and checked in a scratch file
+    // (never put in place), then copied to the target.
+    OutputFile scratch(QDir::temp().filePath(QStringLiteral("velka-xlsx")));
+    const int libraryErrno = writeWorkbook(m_sheets, scratch.contentPath(), toNativePath(QDir::tempPath()), path);
+    checkWritten(scratch.fd(), rows, path, libraryErrno);
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(scratch.fd(), buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failWrite(path, systemErrorText(errno));
+        if (n == 0)
+            break;
+        output.write(buffer, n);
+        offset += n;
+    }
+    output.commit();
 }
 
 testhooks::RowHook testhooks::setRowHook(RowHook hook)

@@ -6,9 +6,12 @@
 //
 // Cells are addressed (column, row), both 0-based: row 0 is spreadsheet row 1.
 //
-// save() writes a temporary file beside the target and renames it over the
-// target only when the workbook is complete, so a failed save leaves no partial
-// file and keeps whatever file was there. Failures throw velka::Exception.
+// save() writes through an OutputFile: a temporary beside the target that
+// replaces it only when the workbook is complete and has been read back (zip
+// directory, every part's checksum, each worksheet's rows), so a failed save
+// leaves no partial file and keeps whatever file was there; a device or FIFO
+// target gets the finished workbook written in place. Every return code of the
+// file library is checked. Failures throw velka::Exception.
 #include "platform/core/DateTime.h"
 
 #include <QString>
@@ -22,10 +25,14 @@ namespace velka::xlsx {
 // Column width of a column nobody widened, in characters (the file format's default).
 inline constexpr double kDefaultColumnWidth = 8.43;
 
+// The most decimals a number cell can be shown with.
+inline constexpr int kMaxDecimals = 6;
+
 struct Cell {
     enum class Kind : unsigned char { Empty, Number, Text, Date, DateTime };
     Kind kind = Kind::Empty;
     double number = 0; // numbers, and dates as spreadsheet serial day numbers
+    int decimals = -1; // a number shown with this many decimals (0 to kMaxDecimals); -1: as it is
     QString text;
 };
 
@@ -44,7 +51,9 @@ public:
     // Drops every cell and column width.
     void clear();
 
-    void setNumber(int column, int row, double value);
+    // decimals: shown with that many decimals and thousands separators ("#,##0.00"),
+    // clamped to kMaxDecimals; -1 in the general format. The value is kept as given.
+    void setNumber(int column, int row, double value, int decimals = -1);
     void setInteger(int column, int row, qint64 value);
     // Shown as a date ("dd/mm/yyyy"), with the time when it has one.
     void setDateTime(int column, int row, TDateTime value);
@@ -99,10 +108,10 @@ private:
 
 namespace testhooks {
 // Called after each row has been handed to the file library during a save, with
-// the worksheet index, the row and the path of the file being written (the file
-// library creates it when the workbook is complete). An exception thrown there
-// makes the save fail part-way; replacing the file with a full device makes the
-// writing itself fail. An empty function removes the hook. Returns the previous one.
+// the worksheet index, the row and the path by which the file library opens the
+// file it writes when the workbook is complete (/proc/self/fd/N of the unnamed
+// temporary). An exception thrown there makes the save fail part-way; putting a
+// full device behind that descriptor makes the writing itself fail. An empty function removes the hook. Returns the previous one.
 using RowHook = std::function<void(int sheet, int row, const QString& outputPath)>;
 RowHook setRowHook(RowHook hook);
 } // namespace testhooks

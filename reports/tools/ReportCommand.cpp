@@ -1,24 +1,28 @@
 #include "reports/tools/ReportCommand.h"
 
+#include "datamodule/DatabaseName.h"
 #include "erp/ErpDriver.h"
-#include "host/HostSession.h"
+#include "erp/ClientSession.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/report/Report.h"
 #include "platform/xlsx/QueryExport.h"
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Funcoes.h"
 #include "reports/AccountCheck.h"
 #include "reports/AdvanceReportModule.h"
+#include "reports/ReportStatements.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace velka::reports::cli {
 
@@ -50,19 +54,42 @@ QString isoDate(const QDate& date)
     return date.toString(Qt::ISODate);
 }
 
+} // namespace
+
 // --- rows as data ---
+
+// A number of a row as every data output writes it: amounts rounded to cents,
+// percentages to their fixed decimals (velka::dataNumber); nullopt for a NULL or
+// a value that is no number.
+std::optional<DataNumber> numberOf(const db::TField& field, const QVariant& value)
+{
+    if (field.IsNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const NumberKind kind = columnNumberKind(field.FieldName());
+    if (kind == NumberKind::Plain && value.typeId() != QMetaType::Double)
+        return DataNumber{value.toDouble(), -1, QString::number(value.toLongLong())};
+    return dataNumber(value.toDouble(), kind);
+}
 
 QJsonValue jsonValue(const db::TField& field)
 {
     if (field.IsNull())
         return QJsonValue::Null;
     const QVariant value = field.AsVariant();
+    if (const auto number = numberOf(field, value)) {
+        if (number->decimals < 0 && value.typeId() != QMetaType::Double)
+            return value.toLongLong();
+        return number->value;
+    }
     switch (value.typeId()) {
-    case QMetaType::Double:
-        return value.toDouble();
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return value.toLongLong();
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
@@ -76,13 +103,15 @@ QJsonValue jsonValue(const db::TField& field)
     }
 }
 
+namespace {
+
 QString csvText(const db::TField& field)
 {
+    if (const auto number = numberOf(field, field.AsVariant()))
+        return number->text;
     const QJsonValue value = jsonValue(field);
     if (value.isNull())
         return QString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 15);
     return value.toString();
 }
 
@@ -95,17 +124,13 @@ QString csvCell(QString text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QJsonArray jsonRows(db::TQuery& query)
+QJsonObject jsonRow(db::TQuery& query)
 {
-    QJsonArray rows;
+    QJsonObject row;
     const int columns = query.FieldCount();
-    for (query.First(); !query.Eof(); query.Next()) {
-        QJsonObject row;
-        for (int c = 0; c < columns; ++c)
-            row.insert(query.Fields(c).FieldName(), jsonValue(query.Fields(c)));
-        rows.append(row);
-    }
-    return rows;
+    for (int c = 0; c < columns; ++c)
+        row.insert(query.Fields(c).FieldName(), jsonValue(query.Fields(c)));
+    return row;
 }
 
 QJsonArray columnNames(db::TQuery& query)
@@ -116,29 +141,68 @@ QJsonArray columnNames(db::TQuery& query)
     return names;
 }
 
-// Writes the whole file or nothing.
-void saveFile(const QString& path, const QByteArray& content)
+void writeCsv(db::TQuery& query, OutputFile& out)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
-}
-
-void writeCsv(db::TQuery& query, const QString& path)
-{
-    QString text;
     QStringList cells;
     for (const QString& name : query.fieldNames())
         cells.append(csvCell(name));
-    text += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
+    out.write((cells.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
     const int columns = query.FieldCount();
     for (query.First(); !query.Eof(); query.Next()) {
         cells.clear();
         for (int c = 0; c < columns; ++c)
             cells.append(csvCell(csvText(query.Fields(c))));
-        text += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
+        out.write((cells.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
     }
-    saveFile(path, text.toUtf8());
+}
+
+// --- JSON, written as it is produced ---
+//
+// The file is the indented form of one JSON document (an object's names in
+// the order a JSON object keeps them, four spaces a level), written part by
+// part: each row is formatted by itself and indented to its place, so memory
+// does not grow with the rows.
+
+QByteArray spaces(int level)
+{
+    return QByteArray(4 * level, ' ');
+}
+
+// A value in the indented form, placed at level (its inner lines indented).
+QByteArray placed(const QJsonValue& value, int level)
+{
+    QByteArray text;
+    if (value.isObject())
+        text = QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented);
+    else if (value.isArray())
+        text = QJsonDocument(value.toArray()).toJson(QJsonDocument::Indented);
+    else {
+        text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return text.mid(1, text.size() - 2); // the lone element of "[...]"
+    }
+    text.chop(1); // the document's final line break
+    return text.replace("\n", "\n" + spaces(level));
+}
+
+// Streams an array of the query's rows at level: "[", one object per row, "]".
+void streamRows(OutputFile& out, db::TQuery& query, int level)
+{
+    out.write("[\n");
+    bool first = true;
+    for (query.First(); !query.Eof(); query.Next()) {
+        if (!first)
+            out.write(",\n");
+        first = false;
+        out.write(spaces(level + 1) + placed(jsonRow(query), level + 1));
+    }
+    if (!first)
+        out.write("\n");
+    out.write(spaces(level) + "]");
+}
+
+void memberName(OutputFile& out, int level, const char* name)
+{
+    out.write(spaces(level) + "\"" + name + "\": ");
 }
 
 QJsonObject filtersJson(const ReportFilters& filters)
@@ -158,30 +222,49 @@ QJsonObject filtersJson(const ReportFilters& filters)
     };
 }
 
-void writeJson(AdvanceReportModule& module, const ReportFilters& filters, const QString& path)
+void writeJson(AdvanceReportModule& module, const ReportFilters& filters, OutputFile& out)
 {
     db::TQuery& query = module.mainQuery(filters.forma);
-    QJsonObject root;
-    root.insert(QStringLiteral("report"),
-                filters.forma == ReportForm::Analitico ? QStringLiteral("analytic") : QStringLiteral("synthetic"));
-    root.insert(QStringLiteral("filters"), filtersJson(filters));
-    root.insert(QStringLiteral("columns"), columnNames(query));
-    root.insert(QStringLiteral("rows"), jsonRows(query));
+    out.write("{\n");
+    memberName(out, 1, "columns");
+    out.write(placed(columnNames(query), 1) + ",\n");
 
     if (filters.forma == ReportForm::Analitico) {
         // Two rows of one advance (two values computed for it) share its documents.
         std::set<qint64> keys;
         for (query.First(); !query.Eof(); query.Next())
             keys.insert(query.FieldByName(QStringLiteral("CHAVE")).AsInteger());
-        QJsonObject documents;
-        for (const qint64 key : keys) {
-            module.openDetail(filters, static_cast<double>(key));
-            documents.insert(QString::number(key), jsonRows(module.Q_SubRelatorio));
+        // In the order of a JSON object's names (as texts).
+        std::vector<QString> names;
+        names.reserve(keys.size());
+        for (const qint64 key : keys)
+            names.push_back(QString::number(key));
+        std::sort(names.begin(), names.end());
+        memberName(out, 1, "documents");
+        out.write("{\n");
+        bool first = true;
+        for (const QString& name : names) {
+            if (!first)
+                out.write(",\n");
+            first = false;
+            out.write(spaces(2) + placed(QJsonValue(name), 2) + ": ");
+            module.openDetail(filters, name.toDouble());
+            streamRows(out, module.Q_SubRelatorio, 2);
             module.Q_SubRelatorio.Close();
         }
-        root.insert(QStringLiteral("documents"), documents);
+        if (!first)
+            out.write("\n");
+        out.write(spaces(1) + "},\n");
     }
-    saveFile(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+
+    memberName(out, 1, "filters");
+    out.write(placed(filtersJson(filters), 1) + ",\n");
+    memberName(out, 1, "report");
+    out.write(placed(filters.forma == ReportForm::Analitico ? QStringLiteral("analytic") : QStringLiteral("synthetic"), 1)
+              + ",\n");
+    memberName(out, 1, "rows");
+    streamRows(out, query, 1);
+    out.write("\n}\n");
 }
 
 // The company row of the company list the run uses: the one asked for, else the
@@ -192,7 +275,8 @@ double chooseCompany(db::TQuery& companies, const std::optional<double>& asked)
     companies.Open();
     if (asked) {
         if (!companies.Locate(QStringLiteral("CODIGO"), *asked))
-            throw Refusal{QStringLiteral("A empresa %1 não existe ou não é permitida ao usuário.").arg(*asked)};
+            throw Refusal{QStringLiteral("A empresa %1 não existe ou não é permitida ao usuário.")
+                              .arg(QString::number(*asked, 'f', 0))};
     } else {
         const QVariant current = BuscaEmpresaAtual();
         if (current.isNull() || !companies.Locate(QStringLiteral("CODIGO"), current))
@@ -222,12 +306,12 @@ ReportFilters filtersFrom(const CommandOptions& options, db::TQuery& companies)
 void run(const CommandOptions& options, QTextStream& out)
 {
     erp::registerErpDriver();
-    host::HostSession session(options.databaseDir, QString());
+    erp::ClientSession session(options.databaseDir, QString());
     session.setCompany(session.defaultCompany());
     {
         // Every query of the report reaches the session through this name.
         db::TDatabase database;
-        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setDatabaseName(velka::kDataBaseName);
         database.setHandle(session.handle());
 
         AdvanceReportModule module;
@@ -240,6 +324,8 @@ void run(const CommandOptions& options, QTextStream& out)
         module.setFilters(filters);
         report::Report& chosen = module.prepareRun(filters);
         db::TQuery& query = module.mainQuery(filters.forma);
+        // CSV and JSON go out as the rows come; "-" is standard output.
+        const OutputFile::Options streamed{.allowStandardOutput = true, .mode = std::nullopt};
         switch (options.output) {
         case OutputKind::Pdf:
             chosen.setDeviceType(report::DeviceType::PDFFile);
@@ -247,24 +333,32 @@ void run(const CommandOptions& options, QTextStream& out)
             chosen.setShowPrintDialog(false);
             chosen.print();
             break;
-        case OutputKind::Csv:
+        case OutputKind::Csv: {
+            OutputFile file(options.outputFile, streamed);
             query.Open();
-            writeCsv(query, options.outputFile);
+            writeCsv(query, file);
+            file.commit();
             break;
-        case OutputKind::Json:
+        }
+        case OutputKind::Json: {
+            OutputFile file(options.outputFile, streamed);
             query.Open();
-            writeJson(module, filters, options.outputFile);
+            writeJson(module, filters, file);
+            file.commit();
             break;
+        }
         case OutputKind::Xlsx:
             query.Open();
-            xlsx::writeQueryToXlsx(query, options.outputFile);
+            xlsx::writeQueryToXlsx(query, options.outputFile, columnNumberKind);
             break;
         }
         module.Q_SubRelatorio.Close();
         query.Close();
         module.Q_Empresa.Close();
     }
-    out << options.outputFile << '\n';
+    if (options.outputFile != QLatin1String("-") || options.output == OutputKind::Pdf
+        || options.output == OutputKind::Xlsx)
+        out << displayPath(options.outputFile) << '\n';
 }
 
 } // namespace
@@ -387,8 +481,10 @@ QString usage()
         "  --json FILE          the main statement's rows; the analytic report also lists each\n"
         "                       advance's document rows under its key\n"
         "  --xlsx FILE          the main statement's rows as a worksheet\n"
+        "A FILE of - writes CSV or JSON to standard output. A file is replaced only once it is\n"
+        "complete; a failed or interrupted run leaves the earlier file as it was.\n"
         "\n"
-        "Exit status: 0 written, 1 refused or failed (no file written), 2 bad command line.\n");
+        "Exit status: 0 written, 1 refused or failed (no file changed), 2 bad command line.\n");
 }
 
 int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err)

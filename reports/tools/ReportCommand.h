@@ -10,9 +10,13 @@
 // window); CSV, JSON and xlsx hold the main statement's rows, and the JSON of
 // the analytic report also holds each advance's document rows under its key.
 // A refused run (bad option, unknown company, period or account refused as the
-// window refuses them) writes no file.
+// window refuses them) writes no file. Output files go through OutputFile: a
+// failed or interrupted run leaves the earlier file as it was and no temporary;
+// CSV and JSON are written as the rows come ("-": standard output).
+#include "platform/db/Fields.h"
 #include "reports/ReportFilters.h"
 
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -54,12 +58,17 @@ std::optional<QDate> parseDate(const QString& text);
 
 QString usage();
 
+// A field's value in the data outputs (JSON as it is; CSV its text): the one
+// place where a value is formatted for them.
+QJsonValue jsonValue(const db::TField& field);
+
 // Exit statuses.
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitRefused = 1; // the run was refused or failed; no file written
+inline constexpr int ExitRefused = 1; // the run was refused or failed; the earlier file as it was
 inline constexpr int ExitUsage = 2;
 
-// Runs the command; args without the program name. Needs a Qt GUI application
+// Runs the command; args without the program name (file names as
+// fromNativePath() gives them, so their bytes reach the system unchanged). Needs a Qt GUI application
 // (the offscreen platform serves). Returns the exit status.
 int runReportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 

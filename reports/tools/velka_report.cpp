@@ -1,6 +1,7 @@
 // velka-report: the supplier advance report from the command line (see
 // ReportCommand.h). Runs without a display: the report engine only needs Qt's
 // GUI classes, which the offscreen platform provides.
+#include "platform/core/OutputFile.h"
 #include "reports/tools/ReportCommand.h"
 
 #include <QGuiApplication>
@@ -12,9 +13,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("velka-report"));
+    velka::OutputFile::installSignalCleanup();
+    // The arguments as given: a file name that is not UTF-8 keeps its bytes.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(velka::fromNativePath(QByteArray(argv[i])));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const int status = velka::reports::cli::runReportCommand(app.arguments().mid(1), out, err);
+    const int status = velka::reports::cli::runReportCommand(args, out, err);
     out.flush();
     err.flush();
     return status;

@@ -7,6 +7,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -69,6 +70,18 @@ TEST_F(Access, FolderWithoutDatabaseIsRefused)
     EXPECT_EQ(errorOf([&] { connect(erp::connectionParams(empty.path(), QStringLiteral("X"), QStringLiteral("Y"))); }),
               QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
     EXPECT_FALSE(errorOf([&] { connect({QStringLiteral("USER NAME=X")}); }).isEmpty());
+}
+
+TEST_F(Access, DatabaseWithAFileGoneNamesThatFile)
+{
+    for (const char* gone : {"velka_fin.db", "velka_acesso.db"}) {
+        erp::TestDatabase fx;
+        const QString path = QDir(fx.path()).filePath(QLatin1String(gone));
+        ASSERT_TRUE(QFile::remove(path));
+        const QString error = errorOf([&] { connect(erp::connectionParams(fx.path(), fx.settings().user, fx.settings().password)); });
+        EXPECT_TRUE(error.startsWith(QLatin1String("ORA-12154"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(path + QStringLiteral(": No such file or directory"))) << error.toStdString();
+    }
 }
 
 TEST_F(Access, ErpSchemasAnswerOnlyAfterTheRoleIsEnabled)

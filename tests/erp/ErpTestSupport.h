@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the ERP database tests.
 #include "erp/ErpDriver.h"
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 
 #include <QString>
 #include <QVariant>

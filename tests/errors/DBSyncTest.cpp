@@ -3,13 +3,14 @@
 #include "errors/ModalRun.h"
 #include "errors/U_Erro.h"
 #include "erp/ErpDriver.h"
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "forms/C_Form5.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/TDatabase.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/LibraryState.h"
 #include "plugin/SessionHandoff.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -38,6 +39,7 @@ TEST(DBSyncInstallsTranslate, HandlerErrorsReachTheErrorWindowAndAbortsDoNot)
     QTemporaryDir programDir;
     auto module = std::make_unique<TDataModule_Library>(TDataModule_Library::Options{programDir.path()});
     DataModule_Library = module.get();
+    setLibraryState(LibraryState::Loaded);
     auto window = std::make_unique<errors::TF_Erro>();
     F_Erro = window.get();
 
@@ -58,6 +60,7 @@ TEST(DBSyncInstallsTranslate, HandlerErrorsReachTheErrorWindowAndAbortsDoNot)
 
     Application::instance().resetErrorHandler();
     F_Erro = nullptr;
+    setLibraryState(LibraryState::Exited);
     DataModule_Library = nullptr;
     module.reset();
 }

@@ -4,7 +4,7 @@
 #include "errors/ModalRun.h"
 #include "errors/U_Erro.h"
 #include "erp/ErpDriver.h"
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"

@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace velka;
@@ -94,6 +96,37 @@ TEST(QueryExport, TypedLayoutWritesLabelsThenCellsTypedByFieldTypeAndNullsAsZero
     EXPECT_FALSE(s.has(QStringLiteral("E3"))) << "a null text is an empty cell";
     EXPECT_FALSE(s.has(QStringLiteral("F3")));
     EXPECT_TRUE(book.sheets[1].cells.isEmpty());
+}
+
+// Fields said to hold money or percentages: the cell holds the value rounded as
+// the data outputs write it (0.01 + 40.05 is 40.06, not 40.059999999999995; a
+// balance of -0.00000000000000006 is 0) and shows that many decimals.
+TEST(QueryExport, MoneyAndPercentFieldsHoldRoundedValuesWithFixedDecimals)
+{
+    test::QueryFixture fx;
+    fx.exec(QStringLiteral("INSERT INTO T (VALOR) VALUES (40.05)"));
+    auto query = fx.query(QStringLiteral("SELECT VALOR + 0.01 AMOUNT, 0.3 - (VALOR * 0 + 0.1 + 0.2) SALDO,"
+                                         " (VALOR + 0.01) / 3 SHARE, VALOR + 0.01 OTHER FROM T"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("valores.xlsx"));
+    writeQueryToXlsx(*query, path, [](const QString& field) {
+        return field == QLatin1String("SHARE") ? NumberKind::Percent
+             : field == QLatin1String("OTHER") ? NumberKind::Plain
+                                                : NumberKind::Money;
+    });
+    const ReadSheet s = readWorkbook(path).sheets.value(0);
+    ASSERT_TRUE(s.has(QStringLiteral("D2")));
+    EXPECT_EQ(s.at(QStringLiteral("A2")).number, 40.06);
+    EXPECT_EQ(s.at(QStringLiteral("B2")).number, 0.0);
+    EXPECT_FALSE(std::signbit(s.at(QStringLiteral("B2")).number));
+    EXPECT_EQ(s.at(QStringLiteral("C2")).number, 13.3533);
+    EXPECT_NEAR(s.at(QStringLiteral("D2")).number, 40.06, 1e-9);
+    for (const char* ref : {"A2", "B2"}) {
+        const QString format = s.at(QString::fromLatin1(ref)).format;
+        EXPECT_TRUE(format == QLatin1String("#,##0.00") || format == QLatin1String("builtin:4")) << ref << ' ' << format.toStdString();
+    }
+    EXPECT_EQ(s.at(QStringLiteral("C2")).format, QStringLiteral("#,##0.0000"));
+    EXPECT_EQ(s.at(QStringLiteral("D2")).format, G) << "a plain number keeps the general format";
 }
 
 TEST(QueryExport, EmptyQueryGivesTheHeaderRowOnly)

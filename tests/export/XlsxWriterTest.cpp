@@ -3,6 +3,7 @@
 #include "XlsxReader.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/xlsx/WorkbookCheck.h"
 #include "platform/xlsx/XlsxWriter.h"
 
 #include <QDir>
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velka;
 using namespace velka::xlsx;
@@ -55,8 +59,11 @@ void fillTheDisk(int sheet, int row, const QString& outputPath)
 {
     if (sheet != 0 || row != 4)
         return;
-    QFile::remove(outputPath);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), outputPath));
+    ASSERT_TRUE(outputPath.startsWith(QLatin1String("/proc/self/fd/")));
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    ASSERT_GE(::dup2(full, outputPath.section(QLatin1Char('/'), -1).toInt()), 0);
+    ::close(full);
 }
 
 struct ScopedRowHook {
@@ -208,6 +215,48 @@ TEST(XlsxWriter, FailedSaveKeepsTheEarlierFileAndRemovesItsTemporaryFile)
         EXPECT_EQ(contents(dir.filePath(QStringLiteral("r.xlsx"))), earlier) << c.name;
         EXPECT_EQ(folderEntries(dir.path()), before) << c.name;
         EXPECT_TRUE(folderEntries(dir.filePath(QStringLiteral("sub"))).isEmpty()) << c.name;
+    }
+}
+
+TEST(XlsxWriter, WorkbookCheckRefusesADamagedOrIncompleteFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    XlsxWriter writer;
+    for (int r = 0; r < 30; ++r)
+        writer.sheet(0).setText(0, r, QStringLiteral("linha %1 com texto bastante para comprimir").arg(r));
+    writer.saveAs(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+
+    struct Case {
+        const char* name;
+        std::function<QByteArray(QByteArray)> damage;
+        std::vector<int> rows;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the file as written", [](QByteArray b) { return b; }, {30}, true},
+        {"a worksheet short of rows", [](QByteArray b) { return b; }, {31}, false},
+        {"cut off before its zip directory", [](QByteArray b) { return b.left(b.size() / 2); }, {30}, false},
+        {"a byte changed inside a part", [](QByteArray b) { b[b.size() / 3] = static_cast<char>(b[b.size() / 3] ^ 0x5A); return b; },
+         {30}, false},
+    };
+    for (const Case& c : cases) {
+        const QString damaged = dir.filePath(QStringLiteral("damaged.xlsx"));
+        writeFile(damaged, c.damage(good));
+        const int fd = ::open(QFile::encodeName(damaged).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        bool accepted = true;
+        try {
+            checkWorkbookFile(fd, c.rows, damaged);
+        } catch (const Exception& e) {
+            accepted = false;
+            EXPECT_TRUE(e.message().contains(damaged)) << c.name;
+        }
+        ::close(fd);
+        EXPECT_EQ(accepted, c.accepted) << c.name;
     }
 }
 

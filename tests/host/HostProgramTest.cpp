@@ -1,6 +1,6 @@
 // The host program end to end on a fresh database: it binds the plug-in to its
 // session (and, told so, stops there instead of opening the report window).
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 
 #include <QProcess>
 

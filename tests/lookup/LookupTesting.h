@@ -2,7 +2,7 @@
 // Shared pieces of the lookup dialog tests: a small ERP database with suppliers
 // and accounts, a modal driver that acts on a dialog once it is shown, and a
 // sink for the errors that handlers hand to the application object.
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "platform/db/TDatabase.h"
 
 #include <QDialog>

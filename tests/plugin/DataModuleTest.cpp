@@ -1,10 +1,10 @@
 // The shared data module: its database component, its own connection with the
 // three session statements, the localizer's file, and SetEmpresa.
-#include "plugin/U_Datamodule_Library.h"
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Datamodule_Library.h"
+#include "datamodule/U_Funcoes.h"
 
 #include "erp/ErpSession.h"
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/TQuery.h"

@@ -1,7 +1,7 @@
 // The helper routines against a fresh embedded database.
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Funcoes.h"
 
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Engine.h"
 #include "platform/db/TDatabase.h"

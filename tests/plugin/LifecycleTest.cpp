@@ -1,7 +1,7 @@
 // The library's shared objects across load and exit, with a modeless window open.
 #include "plugin/MostraFormulario.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 
 #include "platform/ui/Application.h"
 
@@ -17,7 +17,7 @@ using velka::Application;
 TEST(Lifecycle, ExitFreesTheSharedObjectsAndLeavesModelessWindowsToUnload)
 {
     auto& app = Application::instance();
-    velka::createSharedObjects(velka::librarySharedObjects());
+    velka::createLibraryObjects();
     ASSERT_NE(velka::DataModule_Library, nullptr);
     EXPECT_TRUE(app.owns(velka::DataModule_Library));
     QPointer<QObject> module = velka::DataModule_Library;
@@ -27,7 +27,7 @@ TEST(Lifecycle, ExitFreesTheSharedObjectsAndLeavesModelessWindowsToUnload)
     velka::MostraFormulario(report, false);
     ASSERT_TRUE(report && report->isVisible());
 
-    velka::releaseSharedObjects(velka::librarySharedObjects());
+    velka::releaseLibraryObjects();
     EXPECT_EQ(velka::DataModule_Library, nullptr);
     EXPECT_TRUE(module.isNull());
     ASSERT_FALSE(report.isNull());

@@ -7,7 +7,7 @@
 //   velka_plugin_driver dbsync LIB DBDIR      a Qt host binding the library to its session
 #include "erp/ErpDriver.h"
 #include "erp/Settings.h"
-#include "host/HostSession.h"
+#include "erp/ClientSession.h"
 #include "host/PluginLibrary.h"
 #include "platform/db/Engine.h"
 
@@ -103,7 +103,7 @@ int dbSyncRun(int argc, char** argv, const QString& path, const QString& databas
 {
     QApplication app(argc, argv);
     velka::erp::registerErpDriver();
-    velka::host::HostSession session(databaseDir, QString());
+    velka::erp::ClientSession session(databaseDir, QString());
     session.writeSessionParameters({{QStringLiteral("LANGUAGE"), QStringLiteral("3")},
                                     {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("12")}});
     {

@@ -1,7 +1,7 @@
 // The built plug-in in a host process of its own: exports found by name and
 // called through function pointers, the library loaded and unloaded many times,
 // and bound to a host's database session.
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 
 #include <QMap>
 #include <QProcess>

@@ -1,5 +1,5 @@
 // Text replacement and the SQL section switch.
-#include "plugin/SecaoSQL.h"
+#include "datamodule/SecaoSQL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // Binding the library to the host's connection: the session rows the host
 // leaves become the database component's parameter list and choose the language.
 #include "plugin/SessionHandoff.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
+#include "platform/ui/LibraryState.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -31,6 +32,7 @@ protected:
         host.setDatabaseName(QStringLiteral("Host_Base"));
         host.setHandle(handle);
         DataModule_Library = module.get();
+        velka::setLibraryState(velka::LibraryState::Loaded);
     }
     ~SessionHandoff() override
     {
@@ -147,6 +149,7 @@ TEST_F(SessionHandoff, ClosesOpenDatasetsAndLeavesTheHostConnectionOpen)
     EXPECT_FALSE(open.Active());
     EXPECT_TRUE(velka::Application::instance().hasMainWindow());
 
+    velka::setLibraryState(velka::LibraryState::Exited);
     module.reset();
     DataModule_Library = nullptr;
     EXPECT_TRUE(velka::db::Engine::instance().isOpen(handle));

@@ -4,12 +4,12 @@
 #include "erp/DemoGenerator.h"
 #include "erp/ErpDriver.h"
 #include "forms/CreateForm.h"
-#include "host/HostSession.h"
+#include "erp/ClientSession.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 #include "reports/AdvanceReportModule.h"
 #include "reports/ReportStatements.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
@@ -179,6 +179,8 @@ TEST_F(CommandLineRun, RefusedRunsWriteNoFile)
         const char* message;
     } cases[] = {
         {march + QStringList{"--company", "7"}, cli::ExitRefused, "A empresa 7 não existe ou não é permitida ao usuário."},
+        {march + QStringList{"--company", "999999999999999"}, cli::ExitRefused,
+         "A empresa 999999999999999 não existe"}, // the whole code, not 1e+15
         {{"--from", "31/03/2024", "--to", "01/03/2024"}, cli::ExitRefused, "A data inicial não pode ser maior que a final!"},
         {march + QStringList{"--account", "999"}, cli::ExitRefused, "Empenho inexistente!!"},
         {march + QStringList{"--account", "200"}, cli::ExitRefused, "Empenho Desativado!!"},
@@ -254,20 +256,20 @@ public:
         s_dir = new QTemporaryDir; // freed in TearDownTestSuite
         velka::erp::DemoOptions options;
         options.advances = 300;
-        options.suppliers = 40;
+        options.suppliers = 80; // enough suppliers in the session's company to fill two synthetic pages
         options.seed = 7;
         options.referenceDate = QDate(2024, 6, 30);
         options.hashIterations = 1000;
         velka::erp::generateDemoDatabase(s_dir->path(), options);
 
-        velka::createSharedObjects(velka::librarySharedObjects());
-        s_session = new velka::host::HostSession(s_dir->path(), QString()); // freed in TearDownTestSuite
+        velka::createLibraryObjects();
+        s_session = new velka::erp::ClientSession(s_dir->path(), QString()); // freed in TearDownTestSuite
         s_session->setCompany(s_session->defaultCompany());
         velka::DataModule_Library->Database1->setHandle(s_session->handle());
     }
     static void TearDownTestSuite()
     {
-        velka::releaseSharedObjects(velka::librarySharedObjects());
+        velka::releaseLibraryObjects();
         delete s_session;
         s_session = nullptr;
         delete s_dir;
@@ -298,12 +300,12 @@ protected:
     }
 
     static QTemporaryDir* s_dir;
-    static velka::host::HostSession* s_session;
+    static velka::erp::ClientSession* s_session;
     QTemporaryDir m_out;
 };
 
 QTemporaryDir* CommandLineDemo::s_dir = nullptr;
-velka::host::HostSession* CommandLineDemo::s_session = nullptr;
+velka::erp::ClientSession* CommandLineDemo::s_session = nullptr;
 
 // The print time may differ by a minute between the two runs.
 bool isPrintTime(const QString& text)
@@ -367,7 +369,10 @@ void expectSameValue(const QJsonValue& json, velka::db::TField& field, const std
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::LongLong:
-        EXPECT_NEAR(json.toDouble(), value.toDouble(), 1e-9) << where;
+        // Amounts and percentages as the data outputs round them; the rest as they are.
+        EXPECT_EQ(json.toDouble(),
+                  velka::dataNumber(value.toDouble(), velka::reports::columnNumberKind(field.FieldName())).value)
+            << where;
         break;
     case QMetaType::QDateTime:
         EXPECT_EQ(json.toString().left(10), value.toDateTime().date().toString(Qt::ISODate)) << where;
@@ -391,6 +396,19 @@ void expectSameRows(const QJsonArray& rows, velka::db::TQuery& query, const std:
     EXPECT_EQ(n, rows.size()) << what;
 }
 
+// The rows of a query as one JSON array, built whole in memory.
+QJsonArray documentRows(velka::db::TQuery& query)
+{
+    QJsonArray rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+        QJsonObject row;
+        for (int c = 0; c < query.FieldCount(); ++c)
+            row.insert(query.Fields(c).FieldName(), cli::jsonValue(query.Fields(c)));
+        rows.append(row);
+    }
+    return rows;
+}
+
 TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
 {
     for (const ReportForm form : {ReportForm::Analitico, ReportForm::Sintetico}) {
@@ -406,7 +424,8 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
             QFile file(json);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+            const QByteArray written = file.readAll();
+            const QJsonObject root = QJsonDocument::fromJson(written).object();
 
             // The statement run here as the report runs it.
             velka::reports::ReportFilters filters = yearFilters(form);
@@ -423,8 +442,21 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             ASSERT_GT(rows.size(), 10);
             expectSameRows(rows, query, what);
 
+            // The streamed file is, byte for byte, the whole document written at once.
+            QJsonObject reference{
+                {QStringLiteral("report"), form == ReportForm::Analitico ? "analytic" : "synthetic"},
+                {QStringLiteral("filters"), root.value(QStringLiteral("filters"))},
+                {QStringLiteral("columns"), QJsonArray::fromStringList(query.fieldNames())},
+                {QStringLiteral("rows"), documentRows(query)},
+            };
+            const auto expectWholeDocument = [&] {
+                EXPECT_TRUE(written == QJsonDocument(reference).toJson(QJsonDocument::Indented))
+                    << "the streamed JSON differs from the document written at once";
+            };
+
             if (form == ReportForm::Sintetico) {
                 EXPECT_FALSE(root.contains(QStringLiteral("documents")));
+                expectWholeDocument();
                 continue;
             }
             // Each advance's documents under its key, as the detail statement lists them.
@@ -438,6 +470,7 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             detail.setSql(velka::reports::statementLines(velka::reports::ReportStatement::SubRelatorio));
             velka::reports::applyReportOrder(detail, order);
             int withDocuments = 0;
+            QJsonObject referenceDocuments;
             for (const qint64 key : keys) {
                 detail.Close();
                 velka::reports::AdvanceReportModule::setReportParams(detail, filters);
@@ -446,10 +479,129 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
                 const QJsonArray lines = documents.value(QString::number(key)).toArray();
                 withDocuments += lines.isEmpty() ? 0 : 1;
                 expectSameRows(lines, detail, what + " documents of " + std::to_string(key));
+                referenceDocuments.insert(QString::number(key), documentRows(detail));
             }
             EXPECT_GT(withDocuments, 0);
+            reference.insert(QStringLiteral("documents"), referenceDocuments);
+            expectWholeDocument();
         }
     }
+}
+
+// --- exact amounts in the data outputs ---
+
+// (The xlsx cells of these columns: tests/export/QueryExportTest.cpp.)
+// Two advances settled to the cent by amounts whose binary sums miss: 40.06 by
+// 0.01 + 40.05 (40.059999999999995) and 0.30 by 0.10 + 0.20 (0.30000000000000004,
+// so its balance is -0.00000000000000006), and one of 100 with no document.
+class CommandLineAmounts : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        velka::erp::registerErpDriver();
+        s_fixture = new velka::erp::TestDatabase; // freed in TearDownTestSuite
+        s_fixture->exec(QStringLiteral(R"SQL(BEGIN;
+INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'EMPRESA UM');
+INSERT INTO VELKA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (100, 'ADIANTAMENTOS');
+INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (10, 'ALFA');
+INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (20, 'BETA');
+INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (30, 'GAMA');
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (1, 1, 10, 'AD-1', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 40.06);
+INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1, 1, 40.06, NULL);
+INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (1, 100);
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (91, 1, 10, 'DUP-91', 'N', '2024-03-10 00:00:00', '2024-03-10 00:00:00', 0.01);
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (92, 1, 10, 'DUP-92', 'N', '2024-03-11 00:00:00', '2024-03-11 00:00:00', 40.05);
+INSERT INTO VELKA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (91, 91, '2024-03-10 00:00:00');
+INSERT INTO VELKA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (92, 92, '2024-03-11 00:00:00');
+INSERT INTO VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO VALUES (1, 1, 91, 91, 0.01);
+INSERT INTO VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO VALUES (2, 1, 92, 92, 40.05);
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (2, 1, 20, 'AD-2', 'A', '2024-03-06 00:00:00', '2024-03-06 00:00:00', 0.30);
+INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (2, 2, 0.30, NULL);
+INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (2, 100);
+INSERT INTO VELKA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL)
+  VALUES (2, 902, '2024-03-12 00:00:00', '2024-03-12 00:00:00', 0.30);
+INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, PARCELA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (2, 1, 2, 0.10);
+INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, PARCELA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (2, 2, 2, 0.20);
+INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
+  VALUES (3, 1, 30, 'AD-3', 'A', '2024-03-07 00:00:00', '2024-03-07 00:00:00', 100);
+INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (3, 3, 100, NULL);
+INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (3, 100);
+COMMIT;)SQL"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_fixture;
+        s_fixture = nullptr;
+    }
+
+protected:
+    QStringList run(const QString& form, const QString& output, const QString& file)
+    {
+        const QStringList arguments{"--db", s_fixture->path(), "--company", "1", "--from", "01/03/2024", "--to",
+                                    "31/03/2024", "--base-date", "30/04/2024", "--pending", "--compensated",
+                                    "--form", form, output, file};
+        const ProgramRun program = runProgram(arguments);
+        EXPECT_EQ(program.exitCode, 0) << program.err.toStdString();
+        QFile written(file);
+        if (!written.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    static velka::erp::TestDatabase* s_fixture;
+    QTemporaryDir m_out;
+};
+
+velka::erp::TestDatabase* CommandLineAmounts::s_fixture = nullptr;
+
+TEST_F(CommandLineAmounts, CsvWritesCentsAndFixedPercentages)
+{
+    const QStringList lines = run("synthetic", "--csv", m_out.filePath(QStringLiteral("s.csv")));
+    ASSERT_EQ(lines.size(), 4);
+    // VALOR_ADIANTAMENTO, COMPENSADO, RESARCIDO, SALDO, PERCENTUAL end each row.
+    const QStringList expected = {
+        QStringLiteral("40.06,40.06,0.00,0.00,28.5409"),
+        QStringLiteral("0.30,0.30,0.00,0.00,0.2137"),
+        QStringLiteral("100.00,0.00,0.00,100.00,71.2454"),
+    };
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(lines[i + 1].endsWith(QLatin1Char(',') + expected[i])) << lines[i + 1].toStdString();
+
+    const QString analytic = run("analytic", "--csv", m_out.filePath(QStringLiteral("a.csv"))).join(QLatin1Char('\n'));
+    EXPECT_TRUE(analytic.contains(QStringLiteral(",40.06,40.06,0.00,40.06,0.00"))) << analytic.toStdString();
+    EXPECT_FALSE(analytic.contains(QStringLiteral("0000"))) << analytic.toStdString();
+    EXPECT_FALSE(analytic.contains(QStringLiteral("-0.00"))) << analytic.toStdString();
+}
+
+TEST_F(CommandLineAmounts, JsonWritesAmountsRoundedToCents)
+{
+    const QString path = m_out.filePath(QStringLiteral("a.json"));
+    const QString text = run("analytic", "--json", path).join(QLatin1Char('\n'));
+    EXPECT_FALSE(text.contains(QStringLiteral("0000"))) << "no binary tails such as 40.059999999999995";
+    EXPECT_FALSE(text.contains(QStringLiteral(": -0"))) << "no negative zero";
+    const QJsonObject root = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonArray rows = root.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 3);
+    const QJsonObject first = rows[0].toObject();
+    EXPECT_EQ(first.value(QStringLiteral("T_COMPENSADO")).toDouble(), 40.06);
+    EXPECT_EQ(first.value(QStringLiteral("TOTAL_COMPENSADO")).toDouble(), 40.06);
+    // The documents' running balance ends at exactly 0.
+    const QJsonArray lines = root.value(QStringLiteral("documents")).toObject().value(QStringLiteral("2")).toArray();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.last().toObject().value(QStringLiteral("SALDO")).toDouble(), 0.0);
+
+    const QString synthetic = m_out.filePath(QStringLiteral("s.json"));
+    run("synthetic", "--json", synthetic);
+    QFile file(synthetic);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray totals = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(totals.size(), 3);
+    EXPECT_EQ(totals[0].toObject().value(QStringLiteral("PERCENTUAL")).toDouble(), 28.5409);
+    EXPECT_EQ(totals[1].toObject().value(QStringLiteral("SALDO")).toDouble(), 0.0);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // database, its report export called with the modal flag in the low byte of EDX.
 // The test only sees the library's windows through Qt's object tree.
 #include "erp/ErpDriver.h"
-#include "erp/TestFixture.h"
-#include "host/HostSession.h"
+#include "tests/support/TestFixture.h"
+#include "erp/ClientSession.h"
 #include "host/PluginLibrary.h"
 #include "tests/reports/ReportFixture.h"
 
@@ -66,7 +66,7 @@ public:
     void report(std::intptr_t edx) { m_library->entry(velka::abi::ReportName)(-1, edx, -1); }
 
 private:
-    velka::host::HostSession m_session;
+    velka::erp::ClientSession m_session;
     std::unique_ptr<PluginLibrary> m_library;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // A small ERP database of supplier advances whose report figures are known.
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 
 namespace reportstest {
 

@@ -8,7 +8,7 @@
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
 #include "plugin/SharedObjects.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ LibraryEnvironment::LibraryEnvironment()
     m_fixture = std::make_unique<velka::erp::TestDatabase>(options);
     insertFixtureRows(*m_fixture);
 
-    velka::createSharedObjects(velka::librarySharedObjects());
+    velka::createLibraryObjects();
     // The host's connection: the role enabled and the session's company set.
     velka::DataModule_Library->Database1->setHandle(m_fixture->openHandle());
     velka::DataModule_Library->SetEmpresa(1);
@@ -47,7 +47,7 @@ LibraryEnvironment::LibraryEnvironment()
 
 LibraryEnvironment::~LibraryEnvironment()
 {
-    velka::releaseSharedObjects(velka::librarySharedObjects());
+    velka::releaseLibraryObjects();
     m_fixture.reset();
 }
 

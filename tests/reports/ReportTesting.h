@@ -2,7 +2,7 @@
 // Shared pieces of the report window tests: a small ERP database whose report
 // figures are known (see ReportTesting.cpp for the rows), the library's shared
 // objects bound to it, and helpers that read the page document of a preview.
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "tests/reports/ReportFixture.h"
 #include "platform/report/PageDocument.h"
 #include "platform/ui/MessageBoxes.h"

@@ -12,8 +12,8 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LanguageDispatcher.h"
-#include "plugin/U_Datamodule_Library.h"
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Datamodule_Library.h"
+#include "datamodule/U_Funcoes.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "erp/ErpDriver.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "reports/AdvanceReportModule.h"
 
 #include <algorithm>
 #include <set>
@@ -69,8 +70,8 @@ INSERT INTO VELKA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_
   VALUES (503, 9003, '2024-03-12 00:00:00', '2024-03-13 00:00:00', 40);
 INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (503, 103, 25);
 
--- 104: foreign currency with a NULL closing rate: the instalment's conversion is
--- NULL; the advance's own row reads the NULL rate as 0 and converts at 5.0 (500).
+-- 104: foreign currency with a NULL closing rate: read as a rate of 0, so the
+-- quotation of the issue date (5.0) converts the advance (500) and the instalment (100).
 INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR, CODIGO_INDICE, VALOR_FECHAMENTO_CAMBIO)
   VALUES (104, 1, 10, 'AD-104', 'A', '2024-03-08 00:00:00', '2024-03-08 00:00:00', 100, 2, NULL);
 INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1104, 104, 100, NULL);
@@ -296,11 +297,6 @@ INSERT INTO VELKA_FIN.HISTORICO_OCORRENCIA (SEQUENCIAL_TITULO_PAGAR, ID_OCORRENC
   VALUES (221, 7, 'ZERO', '19/03/2024');
 )SQL";
 
-QString flag(bool on)
-{
-    return on ? QStringLiteral("S") : QStringLiteral("N");
-}
-
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
@@ -347,15 +343,18 @@ Rows open(ReportStatement which, const Filters& filters, ReportOrder order, std:
 
 void setReportParams(velka::db::TQuery& query, const Filters& filters)
 {
-    query.ParamByName(QStringLiteral("codigo_empresa")).setAsFloat(filters.empresa);
-    query.ParamByName(QStringLiteral("codigo_fornecedor")).setAsFloat(filters.fornecedor);
-    query.ParamByName(QStringLiteral("empenho")).setAsFloat(filters.empenho);
-    query.ParamByName(QStringLiteral("data_inicial")).setAsDate(filters.inicial);
-    query.ParamByName(QStringLiteral("data_final")).setAsDate(filters.final_);
-    query.ParamByName(QStringLiteral("data_base")).setAsDate(filters.base);
-    query.ParamByName(QStringLiteral("filtra_rede")).setAsFloat(filters.rede ? 1 : 0);
-    query.ParamByName(QStringLiteral("pendente")).setAsString(flag(filters.pendentes));
-    query.ParamByName(QStringLiteral("compensado")).setAsString(flag(filters.compensados));
+    // The report's own binding, so the statements are tested with the values it sets.
+    velka::reports::ReportFilters report;
+    report.codigoEmpresa = filters.empresa;
+    report.codigoFornecedor = filters.fornecedor;
+    report.empenho = filters.empenho;
+    report.dataInicial = filters.inicial;
+    report.dataFinal = filters.final_;
+    report.dataBase = filters.base;
+    report.filtraRede = filters.rede;
+    report.pendentes = filters.pendentes;
+    report.compensados = filters.compensados;
+    velka::reports::AdvanceReportModule::setReportParams(query, report);
 }
 
 Rows runStatement(ReportStatement which, const Filters& filters, ReportOrder order)
@@ -397,12 +396,17 @@ std::unique_ptr<velka::db::TDatabase> AdvanceDatabaseTest::s_database;
 
 void AdvanceDatabaseTest::SetUpTestSuite()
 {
+    setUpDatabase(fixtureSql);
+}
+
+void AdvanceDatabaseTest::setUpDatabase(const char* rowsSql)
+{
     velka::erp::registerErpDriver();
     velka::erp::TestDatabaseOptions options;
     options.companies = {1, 2};
     s_fixture = std::make_unique<velka::erp::TestDatabase>(options);
     // One transaction: the rows are written with one sync instead of one per insert.
-    s_fixture->exec(QStringLiteral("BEGIN;\n%1\nCOMMIT;").arg(QString::fromUtf8(fixtureSql)));
+    s_fixture->exec(QStringLiteral("BEGIN;\n%1\nCOMMIT;").arg(QString::fromUtf8(rowsSql)));
     s_database = s_fixture->openDatabase(QStringLiteral("Data_Base"));
 }
 

@@ -4,7 +4,7 @@
 // shows), and a helper that runs a report statement the way the report window
 // does: fresh query on "Data_Base", parameters set by their lower-case names,
 // ordering applied in the before-open handler.
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
 #include "reports/ReportOrdering.h"
 #include "reports/ReportStatements.h"
 
@@ -43,7 +43,8 @@ struct Filters {
 using Row = QVariantMap; // field name -> value (null QVariant for NULL)
 using Rows = std::vector<Row>;
 
-// Sets every parameter of a report query from the filters, as the window does.
+// Sets every parameter of a report query from the filters through the report's own
+// binding (AdvanceReportModule::setReportParams), as the window and velka-report do.
 void setReportParams(velka::db::TQuery& query, const Filters& filters);
 
 // Opens the statement on "Data_Base" and returns all its rows.
@@ -68,6 +69,9 @@ public:
 
 protected:
     static velka::erp::TestDatabase* fixture();
+    // A suite with rows of its own: companies 1 and 2 permitted to the test user,
+    // then rowsSql (SQLite statements) in one transaction, and "Data_Base" opened.
+    static void setUpDatabase(const char* rowsSql);
 
 private:
     static std::unique_ptr<velka::erp::TestDatabase> s_fixture;

@@ -19,17 +19,17 @@ TEST_F(ReportSynthetic, OneRowPerSupplierAndCompany)
     const Rows rows = runStatement(ReportStatement::RelatorioSintetico, Filters{});
     ASSERT_EQ(rows.size(), 7u);
 
-    // Supplier 10 has advances in companies 1 and 2. In company 1, 104's value is
-    // unknown (NULL closing rate) and it is left out; instalments are taken in the
-    // title's currency here (400 + 30 + 25).
+    // Supplier 10 has advances in companies 1 and 2. In company 1 the figures are
+    // those of the analytic rows: every amount in national currency, 104's missing
+    // closing rate read as the issue-date quotation (400 + 150 + 100 + 100).
     const Rows mercurio = ofSupplier(rows, 10);
     ASSERT_EQ(mercurio.size(), 2u);
     QVariantList values = column(mercurio, "VALOR_ADIANTAMENTO");
     std::sort(values.begin(), values.end(), [](const QVariant& a, const QVariant& b) { return a.toDouble() < b.toDouble(); });
-    EXPECT_EQ(values, (QVariantList{1900.0, 2000.0}));
-    const Row company1 = rowsWhere(mercurio, "VALOR_ADIANTAMENTO", 1900.0).front();
-    EXPECT_NEAR(num(company1, "COMPENSADO"), 455, 1e-9);
-    EXPECT_NEAR(num(company1, "SALDO"), 1900 - 455, 1e-9);
+    ASSERT_EQ(values, (QVariantList{2000.0, 2400.0}));
+    const Row company1 = rowsWhere(mercurio, "VALOR_ADIANTAMENTO", 2400.0).front();
+    EXPECT_NEAR(num(company1, "COMPENSADO"), 750, 1e-9);
+    EXPECT_NEAR(num(company1, "SALDO"), 2400 - 750, 1e-9);
 
     struct Case {
         int supplier;

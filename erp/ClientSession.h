@@ -1,5 +1,5 @@
 #pragma once
-// The host's own database session: a connection opened through the engine with
+// A client's database session (the host program's, velka-report's): a connection opened through the engine with
 // the credentials of the database folder's settings file, the role enabled, the
 // company set, and the session parameters written for the plug-in.
 #include "platform/db/Engine.h"
@@ -14,21 +14,21 @@ namespace velka::db {
 class TDatabase;
 }
 
-namespace velka::host {
+namespace velka::erp {
 
 struct SessionParameter {
     QString name;  // without the "*BDE*" prefix
     QString value;
 };
 
-class HostSession {
+class ClientSession {
 public:
     // Opens the connection as user (empty: the settings file's user) and enables
     // the role. Throws velka::Exception / EDatabaseError.
-    HostSession(const QString& databaseDir, const QString& user);
-    ~HostSession();
-    HostSession(const HostSession&) = delete;
-    HostSession& operator=(const HostSession&) = delete;
+    ClientSession(const QString& databaseDir, const QString& user);
+    ~ClientSession();
+    ClientSession(const ClientSession&) = delete;
+    ClientSession& operator=(const ClientSession&) = delete;
 
     velka::db::DbHandle handle() const { return m_handle; }
     // The session defaults of the settings file.
@@ -48,4 +48,4 @@ private:
     int m_defaultLanguage = 1;
 };
 
-} // namespace velka::host
+} // namespace velka::erp

@@ -1,5 +1,6 @@
-#include "plugin/U_Funcoes.h"
+#include "datamodule/U_Funcoes.h"
 
+#include "datamodule/DatabaseName.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TQuery.h"
 
@@ -12,7 +13,7 @@ namespace {
 // A query on the shared database, freed when the routine returns on any path.
 class LibraryQuery : public velka::db::TQuery {
 public:
-    explicit LibraryQuery(const QString& databaseName = QStringLiteral("Data_Base"))
+    explicit LibraryQuery(const QString& databaseName = kDataBaseName)
     {
         setDatabaseName(databaseName);
     }

@@ -1,19 +1,18 @@
-#include "host/HostSession.h"
+#include "erp/ClientSession.h"
 
+#include "erp/SessionCalls.h"
 #include "erp/Settings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
-#include <QRegularExpression>
-
-namespace velka::host {
+namespace velka::erp {
 
 namespace {
 
 const QString kHostDatabase = QStringLiteral("Host_Base");
 
-QString passwordOf(const velka::erp::ConnectionSettings& settings, const QString& user)
+QString passwordOf(const ConnectionSettings& settings, const QString& user)
 {
     if (user.compare(settings.user, Qt::CaseInsensitive) == 0)
         return settings.password;
@@ -26,48 +25,36 @@ QString passwordOf(const velka::erp::ConnectionSettings& settings, const QString
 
 } // namespace
 
-HostSession::HostSession(const QString& databaseDir, const QString& user)
+ClientSession::ClientSession(const QString& databaseDir, const QString& user)
 {
-    const velka::erp::ConnectionSettings settings = velka::erp::readSettingsFile(databaseDir);
+    const ConnectionSettings settings = readSettingsFile(databaseDir);
     const QString login = user.isEmpty() ? settings.user : user;
     m_defaultCompany = settings.defaultCompany;
     m_defaultLanguage = settings.language;
 
     m_handle = velka::db::Engine::instance().openDatabase(
-        QStringLiteral("ORACLE"), velka::erp::connectionParams(databaseDir, login, passwordOf(settings, login)));
+        QStringLiteral("ORACLE"), connectionParams(databaseDir, login, passwordOf(settings, login)));
 
     m_database = std::make_unique<velka::db::TDatabase>();
     m_database->setDatabaseName(kHostDatabase);
     m_database->setHandle(m_handle);
 
-    // SET ROLE takes no bind variable: only a plain password may enter the text.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
-    if (!plain.match(settings.role).hasMatch() || !plain.match(settings.rolePassword).hasMatch())
-        throw velka::Exception(QStringLiteral("The role or its password in the settings file is not plain letters and digits."));
-    velka::db::TQuery query;
-    query.setDatabaseName(kHostDatabase);
-    query.setSql(QStringLiteral("SET ROLE ") + settings.role + QStringLiteral(" IDENTIFIED BY \"") + settings.rolePassword
-                 + QLatin1Char('"'));
-    query.ExecSQL();
+    enableRole(kHostDatabase, settings.role, settings.rolePassword);
 }
 
-HostSession::~HostSession()
+ClientSession::~ClientSession()
 {
     m_database.reset();
     if (m_handle != velka::db::NoHandle)
         velka::db::Engine::instance().closeDatabase(m_handle);
 }
 
-void HostSession::setCompany(int company)
+void ClientSession::setCompany(int company)
 {
-    velka::db::TQuery query;
-    query.setDatabaseName(kHostDatabase);
-    query.setSql(QStringLiteral("BEGIN VELKA.PKG_VELKA.SET_EMPRESA(:empresa); END;"));
-    query.ParamByName(QStringLiteral("empresa")).setAsFloat(company);
-    query.ExecSQL();
+    erp::setCompany(kHostDatabase, company);
 }
 
-void HostSession::writeSessionParameters(const QList<SessionParameter>& parameters)
+void ClientSession::writeSessionParameters(const QList<SessionParameter>& parameters)
 {
     velka::db::TQuery query;
     query.setDatabaseName(kHostDatabase);
@@ -81,7 +68,7 @@ void HostSession::writeSessionParameters(const QList<SessionParameter>& paramete
     }
 }
 
-int HostSession::pendingSessionRows()
+int ClientSession::pendingSessionRows()
 {
     velka::db::TQuery query;
     query.setDatabaseName(kHostDatabase);
@@ -90,4 +77,4 @@ int HostSession::pendingSessionRows()
     return static_cast<int>(query.FieldByName(QStringLiteral("N")).AsInteger());
 }
 
-} // namespace velka::host
+} // namespace velka::erp

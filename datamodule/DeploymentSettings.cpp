@@ -1,4 +1,6 @@
-#include "plugin/DeploymentSettings.h"
+#include "datamodule/DeploymentSettings.h"
+
+#include "platform/core/PrivateFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +24,7 @@ std::optional<DeploymentSettings> DeploymentSettings::read(const QString& path)
     if (!QFileInfo(path).isFile() || !probe.open(QIODevice::ReadOnly))
         return std::nullopt;
     probe.close();
+    requireOwnerOnly(path);
 
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)

@@ -30,6 +30,7 @@ struct DeploymentSettings {
     // The file the settings come from (VELKA_SETTINGS, else velka.ini beside the program).
     static QString location();
     // Reads a settings file; nullopt when it does not exist or cannot be read.
+    // Throws velka::Exception when the group or others have any permission on it.
     static std::optional<DeploymentSettings> read(const QString& path);
     // read(location())
     static std::optional<DeploymentSettings> load();

@@ -1,9 +1,12 @@
-#include "plugin/U_Datamodule_Library.h"
+#include "datamodule/U_Datamodule_Library.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
-#include "plugin/DeploymentSettings.h"
+#include "datamodule/DatabaseName.h"
+#include "datamodule/DeploymentSettings.h"
+#include "erp/SessionCalls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,8 +19,7 @@ TDataModule_Library* DataModule_Library = nullptr;
 
 namespace {
 
-const QString kDatabaseName = QStringLiteral("Data_Base");
-const QString kRole = QStringLiteral("VELKA_USER");
+const QString& kDatabaseName = kDataBaseName;
 
 // The style records: nothing in the library shows them, so only their fonts are
 // fixed; the colours are those of a plain light grid.
@@ -136,7 +138,13 @@ QStringList TDataModule_Library::designTimeParams()
 {
     // Server and credentials of a connection of the component's own come from the
     // installation's settings file, never from the code.
-    const auto deployment = DeploymentSettings::load();
+    // A settings file others could read is refused when the connection is made
+    // (Database1AfterConnect reads it again); until then the parameters stay empty.
+    std::optional<DeploymentSettings> deployment;
+    try {
+        deployment = DeploymentSettings::load();
+    } catch (const velka::Exception&) {
+    }
     return {
         QStringLiteral("SERVER NAME=") + (deployment ? deployment->serverName : QString()),
         QStringLiteral("USER NAME=") + (deployment ? deployment->userName : QString()),
@@ -179,36 +187,22 @@ void TDataModule_Library::DataModuleCreate()
 
 void TDataModule_Library::Database1AfterConnect(velka::db::TDatabase& sender)
 {
-    velka::db::TQuery query;
-    query.setDatabaseName(kDatabaseName);
-
     const auto deployment = DeploymentSettings::load();
     const QString rolePassword = deployment ? deployment->rolePassword : QString();
     checkRolePassword(rolePassword);
-    // Quoted, so a password that begins with a digit is one identifier, as Oracle requires.
-    query.setSql(QStringLiteral("SET ROLE ") + kRole + QStringLiteral(" IDENTIFIED BY \"") + rolePassword
-                 + QLatin1Char('"'));
-    query.ExecSQL();
-
-    query.setSql(QStringLiteral("BEGIN VELKA.SET_NLS_PARAMETERS; END;"));
-    query.ExecSQL();
+    erp::enableRole(kDatabaseName, erp::kErpRole, rolePassword);
+    erp::setLanguageSettings(kDatabaseName);
 
     bool ok = false;
     double company = strToFloat(sender.paramValue(QStringLiteral("DEFAULT COMPANY")), &ok);
     if (!ok)
         company = 1;
-    query.setSql(QStringLiteral("BEGIN VELKA.PKG_VELKA.SET_EMPRESA(:empresa); END;"));
-    query.ParamByName(QStringLiteral("empresa")).setAsFloat(company);
-    query.ExecSQL();
+    erp::setCompany(kDatabaseName, company);
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
-    velka::db::TQuery query;
-    query.setDatabaseName(kDatabaseName);
-    query.setSql(QStringLiteral("BEGIN VELKA.PKG_VELKA.SET_EMPRESA(:empresa); END;"));
-    query.ParamByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
-    query.ExecSQL();
+    erp::setCompany(kDatabaseName, codigo_empresa);
 }
 
 } // namespace velka

@@ -1,4 +1,5 @@
-#include "erp/TestFixture.h"
+#include "tests/support/TestFixture.h"
+#include "erp/SessionCalls.h"
 
 #include "erp/ErpDriver.h"
 #include "erp/Passwords.h"
@@ -31,17 +32,6 @@ ConnectionSettings createEmptyDatabase(const QString& dir, const TestDatabaseOpt
     createDatabaseFolder(dir, setup);
     writeSettingsFile(dir, settings);
     return settings;
-}
-
-void enableRole(db::TDatabase& database, const QString& role, const QString& password)
-{
-    db::TQuery query;
-    query.setSessionName(database.SessionName());
-    query.setDatabaseName(database.DatabaseName());
-    // The role name is one of our constants; only the password is a value.
-    query.setSql(QStringLiteral("SET ROLE %1 IDENTIFIED BY :PASSWORD").arg(role));
-    query.ParamByName(QStringLiteral("PASSWORD")).setAsString(password);
-    query.ExecSQL();
 }
 
 TestDatabase::TestDatabase(const TestDatabaseOptions& options)
@@ -92,7 +82,7 @@ db::DbHandle TestDatabase::openHandle(bool withRole, db::Session* session)
         borrower.setSessionName(owner.name());
         borrower.setDatabaseName(QStringLiteral("velka_test_fixture_%1").arg(counter.fetchAndAddRelaxed(1)));
         borrower.setHandle(handle);
-        enableRole(borrower, m_settings.role, m_settings.rolePassword);
+        velka::erp::enableRole(borrower, m_settings.role, m_settings.rolePassword);
         borrower.setHandle(db::NoHandle);
     }
     return handle;
@@ -106,7 +96,7 @@ std::unique_ptr<db::TDatabase> TestDatabase::openDatabase(const QString& databas
     database->setParams(connectionParams());
     database->Open();
     if (withRole)
-        enableRole(*database, m_settings.role, m_settings.rolePassword);
+        velka::erp::enableRole(*database, m_settings.role, m_settings.rolePassword);
     return database;
 }
 

@@ -1,4 +1,4 @@
-#include "plugin/SecaoSQL.h"
+#include "datamodule/SecaoSQL.h"
 
 namespace velka {
 

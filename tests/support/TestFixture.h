@@ -10,6 +10,7 @@
 //   auto db = fx.openDatabase("Data_Base");            // a TDatabase, connected, role on
 //   db::DbHandle h = fx.openHandle();                  // or a bare handle (closed by the fixture)
 #include "erp/DatabaseFolder.h"
+#include "erp/SessionCalls.h"
 #include "erp/Settings.h"
 #include "erp/Sqlite.h"
 #include "platform/db/Engine.h"
@@ -37,9 +38,6 @@ struct TestDatabaseOptions {
 // Writes a fresh database folder with its settings file into dir (which must
 // exist and hold no database) and returns the settings.
 ConnectionSettings createEmptyDatabase(const QString& dir, const TestDatabaseOptions& options = {});
-
-// SET ROLE on a connected TDatabase; the password travels as a bound parameter.
-void enableRole(db::TDatabase& database, const QString& role, const QString& password);
 
 class TestDatabase {
 public:

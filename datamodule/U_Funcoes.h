@@ -4,7 +4,7 @@
 // fixed statement on a query of its own that is freed before it returns, so it
 // works on whatever connection the data module's database holds at the time.
 #include "platform/core/DateTime.h"
-#include "plugin/SecaoSQL.h"
+#include "datamodule/SecaoSQL.h"
 
 #include <QImage>
 #include <QString>
