@@ -419,7 +419,9 @@ void TF_Preview::done(int result)
 void TF_Preview::layoutStateChanged()
 {
     const bool generating = ppViewer1->isGenerating();
-    layoutProgressBar->setVisible(generating);
+    // The busy bar while the database prepares the first page; afterwards the
+    // status text counts the pages (an animated bar would cost a steady repaint).
+    layoutProgressBar->setVisible(generating && !ppViewer1->currentPage());
     // The user waits: for the first page, or for a page asked for before it exists.
     const bool waiting = isVisible() && !ppViewer1->generationCancelled()
                          && (ppViewer1->pendingPage() != 0 || (generating && !ppViewer1->currentPage()));

@@ -119,7 +119,7 @@ private:
 };
 
 // Runs the report window's "&Visualiza" and drives the preview with `drive`,
-// called every millisecond with the preview until it returns true.
+// called every few milliseconds with the preview until it returns true.
 int withPreview(const QString& dir, const Period& period, const std::function<bool(velka::forms::TF_Preview&)>& drive)
 {
     velka::erp::registerErpDriver();
@@ -139,7 +139,7 @@ int withPreview(const QString& dir, const Period& period, const std::function<bo
         window->cxDateEdit3->setDate(period.base);
         window->cxCheckBox2->setChecked(true);
         QTimer poll;
-        poll.setInterval(1);
+        poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* preview = qobject_cast<velka::forms::TF_Preview*>(QApplication::activeModalWidget());
             if (!preview)

@@ -278,7 +278,7 @@ TEST(Preview, CancellingMidLayoutStopsItAndLeavesTheWindowUsable)
         ReportViewer* viewer = preview->ppViewer1;
         // Page 1 is shown while the rest is laid out; the count grows in the status bar.
         EXPECT_TRUE(viewer->isGenerating());
-        EXPECT_TRUE(preview->layoutProgressBar->isVisible());
+        EXPECT_FALSE(preview->layoutProgressBar->isVisible()) << "the status text counts the pages now";
         EXPECT_TRUE(waitFor([&] { return viewer->pageCount() >= 3; }));
         EXPECT_TRUE(preview->L_Status->text().startsWith(QStringLiteral("Página 1 de ")));
         EXPECT_TRUE(preview->L_Status->text().endsWith(QStringLiteral("…")));
