@@ -5,13 +5,13 @@
 #include "forms/C_Print_Form5.h"
 
 #include "forms/CreateForm.h"
+#include "forms/LongDatabaseOperation.h"
 #include "forms/SpreadsheetOpener.h"
 #include "forms/U_RelatorioExportar.h"
 #include "platform/core/OutputFile.h"
 #include "platform/db/TQuery.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/xlsx/QueryExport.h"
 
@@ -57,9 +57,15 @@ void TF_Print_Form5::exportar_excel2(db::TQuery& Q_Registro, const QString& cami
 {
     try {
         {
-            ui::ScopedHourglass wait;
-            xlsx::beginQueryExport(XLS, caminho);
-            xlsx::writeQueryRows(Q_Registro, XLS.sheet(0));
+            LongDatabaseOperation wait(this, tr("Exportando..."));
+            try {
+                xlsx::beginQueryExport(XLS, caminho);
+                xlsx::writeQueryRows(Q_Registro, XLS.sheet(0));
+            } catch (...) {
+                if (wait.cancelled())
+                    return; // the user's cancel: nothing saved, nothing to say
+                throw;
+            }
             XLS.save();
         }
         if (ui::MessageBoxes::show({QStringLiteral(".:: Processo Concluído ::."),
@@ -80,7 +86,16 @@ void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& ca
     ppRelatorio.setDeviceType(report::DeviceType::PDFFile);
     ppRelatorio.setTextFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
-    ppRelatorio.print();
+    {
+        LongDatabaseOperation wait(this, tr("Exportando..."));
+        try {
+            ppRelatorio.print();
+        } catch (...) {
+            if (wait.cancelled())
+                return; // the user's cancel: the unfinished file is gone
+            throw;
+        }
+    }
     ui::information(QStringLiteral("Relatório exportado com sucesso"));
 }
 
@@ -90,8 +105,14 @@ void TF_Print_Form5::exportar_excel(db::TQuery& Q_Registro, const QString& camin
         return;
     xlsx::XlsxWriter workbook;
     {
-        ui::ScopedHourglass wait;
-        xlsx::writeQueryCells(Q_Registro, workbook.sheet(0), NumeroTotalColunas);
+        LongDatabaseOperation wait(this, tr("Exportando..."));
+        try {
+            xlsx::writeQueryCells(Q_Registro, workbook.sheet(0), NumeroTotalColunas);
+        } catch (...) {
+            if (wait.cancelled())
+                return; // the user's cancel: nothing saved
+            throw;
+        }
     }
     workbook.saveAs(caminho);
     ui::information(QStringLiteral("Relatório exportado com sucesso"));

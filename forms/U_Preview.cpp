@@ -6,8 +6,10 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutlineView.h"
+#include "platform/report/ReportThumbnailView.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Cursor.h"
 
 #include "ui_U_Preview.h"
 
@@ -17,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -29,6 +33,7 @@ namespace velka::forms {
 namespace {
 
 constexpr int kPageKeyLines = 10; // Page Up / Page Down move ten line steps within a page
+constexpr int kProgressAfterMs = 1000; // a wait shows its progress dialog past a second
 
 QColor buttonTextColor()
 {
@@ -51,6 +56,8 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_ui(std::make_unique
     m_ui->setupUi(this);
     ppViewer1 = m_ui->ppViewer1;
     outlineView = m_ui->outlineView;
+    thumbnailView = m_ui->thumbnailView;
+    layoutProgressBar = m_ui->layoutProgressBar;
     Panel1 = m_ui->Panel1;
     L_Status = m_ui->L_Status;
     ToolBar1 = m_ui->ToolBar1;
@@ -73,6 +80,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_ui(std::make_unique
     Irparapgina1 = m_ui->Irparapgina1;
     Zoom1 = m_ui->Zoom1;
     Sair1 = m_ui->Sair1;
+    Copiar1 = m_ui->Copiar1;
 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
@@ -83,10 +91,14 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_ui(std::make_unique
     ppViewer1->setBlankSpace(30);
     ppViewer1->setZoomPercentage(100);
     ppViewer1->setZoomSetting(report::ReportViewer::ZoomSetting::PageWidth);
+    ppViewer1->setBackgroundGeneration(true);
     outlineView->setViewer(ppViewer1);
+    thumbnailView->setViewer(ppViewer1);
+    // The side column: the outline above, the page thumbnails below.
     m_ui->viewerSplitter->setStretchFactor(0, 0);
     m_ui->viewerSplitter->setStretchFactor(1, 1);
     m_ui->viewerSplitter->setSizes({180, 800});
+    m_ui->sideSplitter->setSizes({300, 400});
 
     // Page box: centred, no decimals, thousands separators, value 1, bold 10 pt.
     NumEdit1->setHorizontalAlignment(controls::TNumEdit::taCenter);
@@ -122,7 +134,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_ui(std::make_unique
     PopupMenu1->addAction(Zoom1);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     PopupMenu1->addAction(Sair1);
-    for (QAction* action : {Imprime1, Irparapgina1, Zoom1, Sair1}) {
+    for (QAction* action : {Imprime1, Irparapgina1, Zoom1, Sair1, Copiar1}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -151,6 +163,9 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_ui(std::make_unique
     connectGuarded(Zoom1, &QAction::triggered, this, [this](bool) { Zoom1Click(Zoom1); });
     connectGuarded(Sair1, &QAction::triggered, this, [this](bool) { Sair1Click(Sair1); });
     connectGuarded(E_Localizar, &QLineEdit::returnPressed, this, [this] { E_LocalizarReturn(E_Localizar); });
+    connectGuarded(Copiar1, &QAction::triggered, this, [this](bool) { Copiar1Click(Copiar1); });
+    connectGuarded(ppViewer1, &report::ReportViewer::layoutProgress, this, [this] { layoutStateChanged(); });
+    connectGuarded(ppViewer1, &report::ReportViewer::pendingPageChanged, this, [this] { layoutStateChanged(); });
 }
 
 TF_Preview::~TF_Preview() = default;
@@ -164,6 +179,8 @@ void TF_Preview::Execute(report::Report* report)
         ~Unbind() { viewer->setReport(nullptr); }
     } unbind{ppViewer1};
     outlineView->setVisible(report && report->outlineEnabled());
+    thumbnailView->setVisible(report && report->thumbnailsEnabled());
+    m_ui->sideSplitter->setVisible(report && (report->outlineEnabled() || report->thumbnailsEnabled()));
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
@@ -192,6 +209,11 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
     if ((watched == NumEdit1 || watched == E_Localizar) && event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
+        // Ctrl+C copies from the page, except text the user selected in the search box.
+        if (key->matches(QKeySequence::Copy) && !(watched == E_Localizar && E_Localizar->hasSelectedText())) {
+            event->ignore();
+            return true;
+        }
         for (QAction* action : {Imprime1, Irparapgina1, Zoom1, Sair1}) {
             if (action->shortcut() == pressed) {
                 event->ignore();
@@ -382,6 +404,81 @@ void TF_Preview::E_LocalizarReturn(QObject*)
 {
     if (!ppViewer1->findNext(E_Localizar->text()))
         L_Status->setText(QCoreApplication::translate("TF_Preview", "Texto não encontrado: %1").arg(E_Localizar->text()));
+}
+
+void TF_Preview::Copiar1Click(QObject*)
+{
+    ppViewer1->copy();
+}
+
+void TF_Preview::done(int result)
+{
+    ppViewer1->cancelGeneration();
+    layoutStateChanged();
+    QDialog::done(result);
+}
+
+void TF_Preview::layoutStateChanged()
+{
+    const bool generating = ppViewer1->isGenerating();
+    // The busy bar while the database prepares the first page; afterwards the
+    // status text counts the pages (an animated bar would cost a steady repaint).
+    layoutProgressBar->setVisible(generating && !ppViewer1->currentPage());
+    // The user waits: for the first page, or for a page asked for before it exists.
+    const bool waiting = isVisible() && !ppViewer1->generationCancelled()
+                         && (ppViewer1->pendingPage() != 0 || (generating && !ppViewer1->currentPage()));
+    if (!waiting) {
+        m_waitCursor.reset();
+        if (m_progress) {
+            // Gone with the wait: a hidden dialog would still hold its Esc shortcut.
+            const bool shown = m_progress->isVisible();
+            m_progress->disconnect(this);
+            m_progress->reset(); // hides it, and stops its timer when not shown yet
+            m_progress->deleteLater();
+            m_progress = nullptr;
+            if (shown && isVisible())
+                activateWindow(); // the keys go to the preview again
+        }
+        return;
+    }
+    if (!m_waitCursor)
+        m_waitCursor = std::make_unique<ui::ScopedHourglass>();
+    if (!m_progress) {
+        m_progress = new QProgressDialog(this); // child of the window
+        m_progress->setObjectName(QStringLiteral("progressDialog"));
+        m_progress->setWindowTitle(windowTitle());
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setAutoReset(false);
+        m_progress->setAutoClose(true);
+        m_progress->setMinimumDuration(kProgressAfterMs);
+        m_progress->setCancelButtonText(tr("Cancelar"));
+        connect(m_progress, &QProgressDialog::canceled, this, [this] { waitCancelled(); });
+        connect(m_progress, &QDialog::rejected, this, [this] { waitCancelled(); });
+    }
+    const int pages = ppViewer1->pageCount();
+    QString label;
+    if (ppViewer1->waitingForDatabase())
+        label = tr("Consultando o banco de dados...");
+    else if (ppViewer1->pendingPage() == report::ReportViewer::kLastPage || ppViewer1->pendingPage() == 0)
+        label = tr("Paginando o relatório: %1 páginas...").arg(pages);
+    else
+        label = tr("Paginando o relatório: página %1 de %2...").arg(pages).arg(ppViewer1->pendingPage());
+    m_progress->setLabelText(label);
+    if (m_progress->maximum() != 0 || m_progress->minimum() != 0 || m_progress->value() < 0) {
+        // A busy bar: the pages to come are not known. Setting the minimum value
+        // starts the dialog's clock: it shows itself past its minimum duration.
+        m_progress->setRange(0, 0);
+        m_progress->setValue(0);
+    }
+}
+
+void TF_Preview::waitCancelled()
+{
+    if (!ppViewer1->isGenerating() && ppViewer1->pendingPage() == 0)
+        return; // the wait had ended: the dialog was only hidden
+    ppViewer1->cancelGeneration();
+    if (!ppViewer1->currentPage())
+        close(); // nothing laid out to look at
 }
 
 } // namespace velka::forms

@@ -2,8 +2,15 @@
 // TF_Preview: shows a generated report page by page, with page navigation, a
 // zoom choice, printing and closing. The report engine's viewer does the
 // rendering; this window wires it to its page box, zoom list, buttons and keys.
-// Beside the viewer: the report's outline (group values and pages) and a text
-// search over the laid-out pages.
+// Beside the viewer: the report's outline (group values and pages), a strip of
+// page thumbnails and a text search over the laid-out pages.
+//
+// Pages are laid out in the background: the first page shows as soon as it
+// exists and the status bar counts the pages as they come. While the user waits
+// for a page (the first one, or one asked for before it exists) the cursor is
+// busy and, past a second, a progress dialog offers to cancel. Closing the
+// window cancels the layout. Ctrl+C copies the selected text of the page (or
+// the whole page).
 //
 // Handlers are virtual and run through the application object's guarded dispatch.
 #include <QDialog>
@@ -16,6 +23,8 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
+class QProgressDialog;
 class QToolButton;
 
 namespace Ui {
@@ -30,6 +39,11 @@ namespace velka::report {
 class Report;
 class ReportViewer;
 class ReportOutlineView;
+class ReportThumbnailView;
+}
+
+namespace velka::ui {
+class ScopedHourglass;
 }
 
 namespace velka::forms {
@@ -49,6 +63,8 @@ public:
 
     report::ReportViewer* ppViewer1 = nullptr;
     report::ReportOutlineView* outlineView = nullptr;
+    report::ReportThumbnailView* thumbnailView = nullptr;
+    QProgressBar* layoutProgressBar = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* L_Status = nullptr;
     QFrame* ToolBar1 = nullptr;
@@ -72,8 +88,11 @@ public:
     QAction* Irparapgina1 = nullptr;
     QAction* Zoom1 = nullptr;
     QAction* Sair1 = nullptr;
+    QAction* Copiar1 = nullptr;
 
     bool executed() const { return Executed; }
+    // The progress dialog of the current wait (shown past a second); nullptr without a wait.
+    QProgressDialog* progressDialog() const { return m_progress; }
 
     virtual void FormShow(QObject* sender);
     virtual void NumEdit1Enter(QObject* sender);
@@ -98,13 +117,22 @@ public:
     virtual void SpeedButton2Click(QObject* sender);
     // Finds the next occurrence of the search box's text in the report.
     virtual void E_LocalizarReturn(QObject* sender);
+    // Ctrl+C: the selected text of the page, or the whole page, to the clipboard.
+    virtual void Copiar1Click(QObject* sender);
+    // Closing the window cancels the layout.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Follows the viewer's layout: the status bar's progress, the wait and its dialog.
+    void layoutStateChanged();
+    void waitCancelled();
     std::unique_ptr<Ui::TF_Preview> m_ui;
+    QProgressDialog* m_progress = nullptr; // child of the window
+    std::unique_ptr<ui::ScopedHourglass> m_waitCursor;
     bool Executed = false;
     bool m_pageBoxEntered = false; // the page box had its first focus entry of this showing
 };

@@ -1,6 +1,7 @@
 #include "lookup/C_PesquisaGlobal.h"
 
 #include "forms/C_Global_Form5.h"
+#include "forms/LongDatabaseOperation.h"
 #include "lookup/OrdenarPorColuna.h"
 #include "lookup/Predicado.h"
 #include "lookup/QueryCloser.h"
@@ -10,8 +11,6 @@
 
 #include "ui_C_PesquisaGlobal.h"
 
-#include <QCursor> // Cursor.h needs the full QCursor type
-#include "platform/ui/Cursor.h"
 
 #include <QAction>
 #include <QEvent>
@@ -110,10 +109,15 @@ void TF_PesquisaGlobal::FormShow(QObject*)
 
 void TF_PesquisaGlobal::B_PesquisaClick(QObject*)
 {
-    const ui::ScopedHourglass hourglass;
+    forms::LongDatabaseOperation search(this, tr("Pesquisando..."));
     bindWordSearch();
     Query->Close();
-    Query->Open();
+    try {
+        Query->Open();
+    } catch (...) {
+        if (!search.cancelled()) // the user's cancel leaves the grid empty
+            throw;
+    }
 }
 
 void TF_PesquisaGlobal::Pesquisar1Click(QObject*)

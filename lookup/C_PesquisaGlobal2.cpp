@@ -1,6 +1,7 @@
 #include "lookup/C_PesquisaGlobal2.h"
 
 #include "forms/C_Global_Form5.h"
+#include "forms/LongDatabaseOperation.h"
 #include "forms/GridSource.h"
 #include "forms/TitleSort.h"
 #include "lookup/Predicado.h"
@@ -11,8 +12,6 @@
 
 #include "ui_C_PesquisaGlobal2.h"
 
-#include <QCursor> // Cursor.h needs the full QCursor type
-#include "platform/ui/Cursor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -95,11 +94,16 @@ void TF_PesquisaGlobal2::FormShow(QObject*)
 
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject*)
 {
-    const ui::ScopedHourglass hourglass;
+    forms::LongDatabaseOperation search(this, tr("Pesquisando..."));
     const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(),
                                     ComboBox2->currentText(), Word_Search->text());
     Query->setSql(withSearchLine(Query->SQL(), line)); // a new text closes the query
-    Query->Open();
+    try {
+        Query->Open();
+    } catch (...) {
+        if (!search.cancelled()) // the user's cancel leaves the grid empty
+            throw;
+    }
 }
 
 void TF_PesquisaGlobal2::Pesquisar1Click(QObject*)

@@ -1,6 +1,7 @@
 #include "lookup/C_PesquisaGlobal5.h"
 
 #include "forms/C_Global_Form5.h"
+#include "forms/LongDatabaseOperation.h"
 #include "forms/GridSource.h"
 #include "forms/TitleSort.h"
 #include "lookup/Predicado.h"
@@ -11,8 +12,6 @@
 
 #include "ui_C_PesquisaGlobal5.h"
 
-#include <QCursor> // Cursor.h needs the full QCursor type
-#include "platform/ui/Cursor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -125,11 +124,17 @@ void TF_PesquisaGlobal5::QueryAfterOpen(QObject*)
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
 {
     {
-        const ui::ScopedHourglass hourglass;
+        forms::LongDatabaseOperation search(this, tr("Pesquisando..."));
         const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(),
                                         ComboBox2->currentText(), Word_Search->text());
         Query->setSql(withSearchLine(Query->SQL(), line)); // a new text closes the query
-        Query->Open();
+        try {
+            Query->Open();
+        } catch (...) {
+            if (search.cancelled())
+                return; // the user's cancel: the grid stays empty
+            throw;
+        }
     }
     acceptSingleRow();
 }

@@ -1,6 +1,7 @@
 #include "lookup/C_PesquisaGlobal5Report.h"
 
 #include "forms/C_Global_Form5.h"
+#include "forms/LongDatabaseOperation.h"
 #include "lookup/MarkGridModel.h"
 #include "lookup/Predicado.h"
 #include "lookup/QueryCloser.h"
@@ -11,8 +12,6 @@
 
 #include "ui_C_PesquisaGlobal5Report.h"
 
-#include <QCursor> // Cursor.h needs the full QCursor type
-#include "platform/ui/Cursor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -298,7 +297,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
         return;
     }
     {
-        const ui::ScopedHourglass hourglass;
+        forms::LongDatabaseOperation search(this, tr("Pesquisando..."));
         MontarSqlBase();
         QStringList lines = withSearchLine(Query->SQL(), searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula),
                                                                     ComboBox1->currentText(), ComboBox2->currentText(),
@@ -306,7 +305,13 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
         if (!pnlAtivo->isHidden())
             lines << stateLine();
         Query->setSql(lines); // a new text closes the query
-        Query->Open();
+        try {
+            Query->Open();
+        } catch (...) {
+            if (search.cancelled())
+                return; // the user's cancel: the grid stays empty
+            throw;
+        }
     }
     acceptSingleRow();
 }

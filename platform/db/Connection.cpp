@@ -10,6 +10,7 @@
 #include "platform/db/Params.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/ServerConnection.h"
+#include "platform/db/StatementProgress.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -25,6 +26,9 @@
 namespace velka::db {
 
 namespace {
+
+// Virtual machine steps between two progress checks (a few tens of microseconds).
+constexpr int kProgressSteps = 1000;
 
 // SQLite's last error as the user reads it: a statement the authorizer refused is
 // Oracle's privilege error, and the parser's stack limit is told in plain words.
@@ -72,6 +76,7 @@ public:
 
     void execute(const ParamLookup& params) override
     {
+        StatementProgress::refuseReentry();
         m_connection->checkOpen();
         finish();
         m_rowsAffected = 0;
@@ -148,6 +153,7 @@ public:
 
     bool fetch(Cell* out, RowStore& store) override
     {
+        StatementProgress::refuseReentry();
         if (!m_active || m_done)
             return false;
         sqlite3_stmt* stmt = m_active;
@@ -549,6 +555,8 @@ Connection::Connection(const Session& owner, const QString& driverName, const QS
         sqliteExec(m_sqlite, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
         if (embedded)
             m_session = embedded->open(m_sqlite, params);
+        // Long statements hear the thread's StatementProgress scope (a window kept alive, a cancel).
+        sqlite3_progress_handler(m_sqlite, kProgressSteps, [](void*) { return StatementProgress::poll() ? 0 : 1; }, nullptr);
     } catch (...) {
         close();
         throw;
@@ -591,6 +599,7 @@ void Connection::checkOpen() const
 
 std::unique_ptr<PreparedStatement> Connection::prepare(const QString& sql)
 {
+    StatementProgress::refuseReentry();
     checkOpen();
     if (m_kind == Kind::PassThrough)
         return std::make_unique<QtStatement>(shared_from_this(), sql);

@@ -422,6 +422,8 @@ private:
                 m_report.setCachePages(singleFlag(s));
             } else if (k == QLatin1String("outline") && main) {
                 m_report.setOutlineEnabled(singleFlag(s));
+            } else if (k == QLatin1String("thumbnails") && main) {
+                m_report.setThumbnailsEnabled(singleFlag(s));
             } else if (k == QLatin1String("print-dialog") && main) {
                 m_report.setShowPrintDialog(singleFlag(s));
             } else if (k == QLatin1String("group")) {

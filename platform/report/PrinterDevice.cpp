@@ -4,8 +4,10 @@
 #include "platform/report/PagePainter.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportRun.h"
-#include "platform/ui/Cursor.h"
+#include "platform/db/StatementProgress.h"
+#include "platform/ui/LongOperation.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -59,24 +61,41 @@ bool PrinterDevice::print(Report& report, QWidget* dialogParent, const std::func
         }
     }
 
-    ui::ScopedHourglass hourglass;
+    // The busy cursor, and past a second a progress dialog that can cancel; the
+    // window stays alive while the database computes.
+    ui::LongOperation operation(dialogParent, QCoreApplication::translate("velka::report::PrinterDevice", "Imprimindo..."));
+    db::StatementProgress statements([&operation] { return operation.step(); });
     auto run = report.start();
     QPainter painter;
     if (!painter.begin(printer.get()))
         throw Exception(QStringLiteral("Não foi possível iniciar a impressão do relatório"));
     const double pxPerMm = printer->resolution() / 25.4;
     bool first = true;
-    while (auto page = run->nextPage()) {
-        if (fromPage > 0 && page->number < fromPage)
-            continue;
-        if (toPage > 0 && page->number > toPage)
-            break;
-        if (!first)
-            printer->newPage();
-        first = false;
-        if (progress)
-            progress(page->number);
-        PagePainter::paint(painter, *page, QPointF(0, 0), pxPerMm);
+    try {
+        while (auto page = run->nextPage()) {
+            if (fromPage > 0 && page->number < fromPage)
+                continue;
+            if (toPage > 0 && page->number > toPage)
+                break;
+            if (!operation.step(-1, QCoreApplication::translate("velka::report::PrinterDevice", "Imprimindo página %1...")
+                                        .arg(page->number)))
+                break;
+            if (!first)
+                printer->newPage();
+            first = false;
+            if (progress)
+                progress(page->number);
+            PagePainter::paint(painter, *page, QPointF(0, 0), pxPerMm);
+        }
+    } catch (...) {
+        if (!operation.cancelled())
+            throw;
+        // The cancel interrupted a statement: the print job is dropped below.
+    }
+    if (operation.cancelled()) {
+        printer->abort();
+        painter.end();
+        return false;
     }
     painter.end();
     return true;

@@ -22,7 +22,9 @@ public:
 
     // Prints a new run of the report. When the report shows the print dialog the
     // user picks printer and page range first; false when the dialog was cancelled.
-    // `progress` (optional) hears each page number as it is printed.
+    // `progress` (optional) hears each page number as it is printed. The busy
+    // cursor shows, and past a second a progress dialog over `dialogParent`; its
+    // cancel drops the print job (false).
     static bool print(Report& report, QWidget* dialogParent = nullptr, const std::function<void(int)>& progress = {});
 };
 

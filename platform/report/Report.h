@@ -99,6 +99,10 @@ public:
     bool outlineEnabled() const { return m_outline; }
     void setOutlineEnabled(bool enabled) { m_outline = enabled; }
 
+    // The preview shows a strip of page thumbnails.
+    bool thumbnailsEnabled() const { return m_thumbnails; }
+    void setThumbnailsEnabled(bool enabled) { m_thumbnails = enabled; }
+
     // Prints the report on its device: Printer (the default printer, or the one
     // chosen in the print dialog), PDFFile (textFileName) or Screen (a preview window).
     void print();
@@ -138,6 +142,7 @@ private:
     QString m_documentName = QStringLiteral("Report");
     bool m_cachePages = true;
     bool m_outline = true;
+    bool m_thumbnails = true;
     std::shared_ptr<FontTable> m_fonts;
     quint64 m_runSerial = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/report/ReportViewer.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/StatementProgress.h"
 #include "platform/report/PagePainter.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
@@ -8,6 +9,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Cursor.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -18,6 +23,14 @@
 
 namespace velka::report {
 
+namespace {
+
+// A page asked for by the user is laid out at once for up to this long; the rest
+// follows in the background.
+constexpr int kInteractiveMs = 100;
+
+} // namespace
+
 ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent)
 {
     m_background = palette().color(QPalette::Dark);
@@ -27,10 +40,11 @@ ReportViewer::ReportViewer(QWidget* parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(16);
     horizontalScrollBar()->setSingleStep(16);
     setFocusPolicy(Qt::NoFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
     m_status = QStringLiteral("...");
     m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this,
-            [this] { velka::Application::instance().guarded(this, [this] { generateInBackground(); }); });
+            [this] { velka::Application::instance().guarded(this, [this] { layoutSlice(m_sliceMs); }); });
 }
 
 ReportViewer::~ReportViewer() = default;
@@ -48,26 +62,44 @@ void ReportViewer::setReport(Report* report)
     m_current = 0;
     m_hit.reset();
     m_idle.stop();
+    m_cancelRequested = false;
+    m_cancelled = false;
+    m_waitingDb = false;
+    m_selection = QRectF();
+    setTarget(0);
     updateScrollBars();
     viewport()->update();
     emit outlineChanged();
+    emit layoutProgress();
 }
 
 void ReportViewer::generate()
 {
     if (!m_report)
         throw Exception(QStringLiteral("Visualizador sem relatório"));
+    if (m_inLayout)
+        return; // asked again while page 1 is being laid out
     m_pages.clear();
     m_outline.clear();
     m_complete = false;
     m_hit.reset();
+    m_selection = QRectF();
     m_current = 0;
+    m_cancelRequested = false;
+    m_cancelled = false;
+    setTarget(0);
     restartRun();
+    if (m_background_generation) {
+        // Page 1 comes from the first slice, right after this event.
+        updateStatus();
+        emit outlineChanged();
+        emit layoutProgress();
+        m_idle.start();
+        return;
+    }
     ensurePage(1);
     showPage(1);
     emit outlineChanged();
-    if (m_background_generation)
-        m_idle.start();
 }
 
 void ReportViewer::restartRun()
@@ -109,6 +141,13 @@ bool ReportViewer::ensurePage(int number)
         return true;
     if (m_complete && static_cast<size_t>(number) > m_pages.size())
         return false;
+    if (m_inLayout)
+        return false;
+    struct InLayout {
+        bool& flag;
+        explicit InLayout(bool& f) : flag(f) { flag = true; }
+        ~InLayout() { flag = false; }
+    } inLayout(m_inLayout);
     std::optional<ui::ScopedHourglass> hourglass;
     if (!m_run || m_run->stale() || number <= m_runPages)
         restartRun();
@@ -131,11 +170,23 @@ bool ReportViewer::ensurePage(int number)
     }
     if (m_run->finished())
         m_complete = true;
-    if (m_run->outline().size() > m_outline.size())
-        m_outline = m_run->outline();
+    // Only the nodes not copied yet: the outline of a long report holds tens of thousands.
+    const auto& runOutline = m_run->outline();
+    if (runOutline.size() > m_outline.size())
+        m_outline.insert(m_outline.end(), runOutline.begin() + static_cast<std::ptrdiff_t>(m_outline.size()), runOutline.end());
     if (m_outline.size() != outlineBefore)
         emit outlineChanged();
     return static_cast<size_t>(number) <= m_pages.size() && m_pages[static_cast<size_t>(number - 1)];
+}
+
+bool ReportViewer::isHeld(int number) const
+{
+    return number >= 1 && static_cast<size_t>(number) <= m_pages.size() && m_pages[static_cast<size_t>(number - 1)];
+}
+
+const Page* ReportViewer::laidOutPage(int number) const
+{
+    return isHeld(number) ? m_pages[static_cast<size_t>(number - 1)].get() : nullptr;
 }
 
 const Page* ReportViewer::currentPage() const
@@ -159,6 +210,10 @@ void ReportViewer::showPage(int number)
         ensurePage(number);
         const bool another = number != m_current;
         m_current = number;
+        if (another && !m_selection.isNull()) {
+            m_selection = QRectF();
+            emit selectionChanged();
+        }
         updateScrollBars();
         if (another)
             verticalScrollBar()->setValue(0); // a new page shows from its top
@@ -189,6 +244,18 @@ void ReportViewer::lastPage()
 {
     if (!m_report || !isGenerated())
         return;
+    if (m_background_generation) {
+        if (m_complete && isHeld(pageCount())) {
+            setTarget(0);
+            showPage(pageCount());
+            return;
+        }
+        setTarget(kLastPage);
+        layoutSlice(kInteractiveMs);
+        return;
+    }
+    if (m_inLayout)
+        return;
     ui::ScopedHourglass hourglass;
     while (!m_complete && ensurePage(m_runPages + 1)) {
     }
@@ -200,6 +267,20 @@ void ReportViewer::gotoPage(int number)
     if (!m_report || !isGenerated())
         return;
     number = std::max(1, number);
+    if (m_background_generation) {
+        if (m_complete)
+            number = std::min(number, pageCount());
+        if (isHeld(number)) {
+            setTarget(0);
+            showPage(number);
+            return;
+        }
+        setTarget(number);
+        layoutSlice(kInteractiveMs);
+        return;
+    }
+    if (m_inLayout)
+        return;
     if (!ensurePage(number))
         number = static_cast<int>(m_pages.size());
     showPage(number);
@@ -302,6 +383,18 @@ void ReportViewer::paintEvent(QPaintEvent* event)
     painter.fillRect(r, m_pageColor);
     const double ppm = pixelsPerMm();
     PagePainter::paint(painter, *p, r.topLeft(), ppm);
+    if (!m_selection.isNull()) {
+        const QColor highlight = palette().color(QPalette::Highlight);
+        const QColor fill(highlight.red(), highlight.green(), highlight.blue(), 90);
+        for (const PageItem& item : p->items) {
+            const auto* t = std::get_if<TextItem>(&item);
+            if (!t || t->text.isEmpty() || !t->box.intersects(m_selection))
+                continue;
+            painter.fillRect(QRectF(r.left() + t->textLeft() * ppm, r.top() + t->box.top() * ppm, t->width * ppm,
+                                    t->box.height() * ppm),
+                             fill);
+        }
+    }
     if (m_hit && m_hit->page == m_current) {
         const QRectF box(r.left() + m_hit->box.left() * ppm, r.top() + m_hit->box.top() * ppm, m_hit->box.width() * ppm,
                          m_hit->box.height() * ppm);
@@ -330,22 +423,54 @@ void ReportViewer::setStatus(const QString& text)
 
 void ReportViewer::updateStatus()
 {
-    if (m_current < 1)
-        setStatus(QStringLiteral("..."));
-    else if (m_complete)
-        setStatus(QStringLiteral("Página %1 de %2").arg(m_current).arg(m_pages.size()));
-    else
-        setStatus(QStringLiteral("Página %1").arg(m_current));
+    const int count = pageCount();
+    if (m_current < 1) {
+        if (m_cancelled)
+            setStatus(tr("Geração do relatório interrompida"));
+        else if (m_waitingDb)
+            setStatus(tr("Consultando o banco de dados..."));
+        else if (m_background_generation && m_run)
+            setStatus(tr("Gerando o relatório..."));
+        else
+            setStatus(QStringLiteral("..."));
+    } else if (m_complete) {
+        setStatus(tr("Página %1 de %2").arg(m_current).arg(count));
+    } else if (m_cancelled) {
+        setStatus(tr("Página %1 de %2 (paginação interrompida)").arg(m_current).arg(count));
+    } else if (m_background_generation) {
+        setStatus(tr("Página %1 de %2…").arg(m_current).arg(count));
+    } else {
+        setStatus(tr("Página %1").arg(m_current));
+    }
 }
 
 void ReportViewer::print()
 {
     if (!m_report)
         return;
-    struct RestoreStatus {
+    if (m_inLayout) {
+        // Asked while a page is being laid out: printing starts once that page is done.
+        m_printPending = true;
+        return;
+    }
+    // Printing runs the report again on the same data and lets window events
+    // through: the viewer lays nothing out meanwhile, and its own run, made stale
+    // by the print run, starts over afterwards where pages are still missing.
+    struct Printing {
         ReportViewer* viewer;
-        ~RestoreStatus() { viewer->updateStatus(); }
-    } restore{this};
+        explicit Printing(ReportViewer* v) : viewer(v)
+        {
+            viewer->m_idle.stop();
+            viewer->m_inLayout = true;
+        }
+        ~Printing()
+        {
+            viewer->m_inLayout = false;
+            viewer->updateStatus();
+            if (viewer->m_background_generation && !viewer->m_cancelRequested && viewer->needsLayout())
+                viewer->m_idle.start();
+        }
+    } printing(this);
     setStatus(QStringLiteral("Imprimindo..."));
     PrinterDevice::print(*m_report, this, [this](int page) { setStatus(QStringLiteral("Imprimindo página %1").arg(page)); });
 }
@@ -353,27 +478,169 @@ void ReportViewer::print()
 void ReportViewer::setBackgroundGeneration(bool on)
 {
     m_background_generation = on;
-    if (on && isGenerated() && !m_complete)
+    if (on && isGenerated() && needsLayout() && !m_cancelled)
         m_idle.start();
     else if (!on)
         m_idle.stop();
 }
 
-void ReportViewer::generateInBackground()
+bool ReportViewer::isGenerating() const
 {
-    if (!m_report || m_complete || !m_report->cachePages()) {
-        m_idle.stop();
+    return m_inLayout || m_idle.isActive();
+}
+
+bool ReportViewer::needsLayout() const
+{
+    if (!m_complete)
+        return true;
+    if (m_target == 0)
+        return false;
+    return !isHeld(std::min(m_target, pageCount()));
+}
+
+bool ReportViewer::targetReached() const
+{
+    if (m_target == 0)
+        return true;
+    if (m_target == kLastPage)
+        return m_complete && isHeld(pageCount());
+    return isHeld(m_complete ? std::min(m_target, pageCount()) : m_target);
+}
+
+void ReportViewer::setTarget(int target)
+{
+    if (target == m_target)
+        return;
+    m_target = target;
+    if (target != 0) {
+        // A request to see a page resumes a cancelled layout.
+        m_cancelRequested = false;
+        m_cancelled = false;
+    }
+    emit pendingPageChanged();
+}
+
+void ReportViewer::cancelGeneration()
+{
+    m_idle.stop();
+    setTarget(0);
+    if (!m_report || (!m_inLayout && !needsLayout()))
+        return; // nothing left to lay out
+    m_cancelRequested = true;
+    m_cancelled = true;
+    updateStatus();
+    emit layoutProgress();
+}
+
+bool ReportViewer::keepAlive()
+{
+    if (!m_waitingDb) {
+        m_waitingDb = true;
+        updateStatus();
+        emit layoutProgress();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !m_cancelRequested;
+}
+
+bool ReportViewer::layOutOne()
+{
+    std::unique_ptr<Page> page;
+    {
+        // Events go on while the database computes a statement for this page.
+        db::StatementProgress progress([this] { return keepAlive(); });
+        page = m_run->nextPage();
+    }
+    if (m_waitingDb) {
+        m_waitingDb = false;
+        updateStatus();
+    }
+    if (!page) {
+        m_complete = true;
+        return false;
+    }
+    ++m_runPages;
+    const int produced = page->number;
+    const int target = m_target == kLastPage ? produced : m_target;
+    const bool keep = m_report->cachePages() || std::abs(produced - m_current) <= 1 || (m_current == 0 && produced == 1)
+                      || (target != 0 && std::abs(produced - target) <= 1);
+    if (keep)
+        storePage(std::move(page));
+    else if (m_pages.size() < static_cast<size_t>(produced))
+        m_pages.resize(static_cast<size_t>(produced));
+    // On the way to the last page a report without page cache holds only the latest pages.
+    if (!m_report->cachePages() && m_target == kLastPage && produced > 2 && std::abs(produced - 2 - m_current) > 1)
+        m_pages[static_cast<size_t>(produced - 3)].reset();
+    if (m_run->finished())
+        m_complete = true;
+    return !m_complete;
+}
+
+void ReportViewer::layoutSlice(int budgetMs)
+{
+    if (m_inLayout || !m_report || !needsLayout() || (m_cancelRequested && m_target == 0)) {
+        if (!m_inLayout)
+            m_idle.stop();
         return;
     }
+    m_cancelRequested = false;
+    if (!m_run || m_run->stale() || m_run->finished()
+        || (m_target != 0 && m_target != kLastPage && m_target <= m_runPages && !isHeld(m_target)))
+        restartRun();
+    QElapsedTimer clock;
+    clock.start();
+    m_idle.stop(); // restarted after the slice; it must not fire while events are processed meanwhile
+    m_inLayout = true;
     try {
-        ensurePage(m_runPages + 1);
+        while (!m_cancelRequested && layOutOne()) {
+            if ((m_target != 0 && targetReached()) || (m_current == 0 && !m_pages.empty()) || clock.elapsed() >= budgetMs)
+                break;
+        }
     } catch (...) {
+        m_inLayout = false;
+        m_waitingDb = false;
         m_idle.stop();
+        m_run.reset(); // the run failed; asking for a page starts a new one
+        m_runPages = 0;
+        if (m_cancelRequested) {
+            afterSlice(); // the interrupted statement was the cancel taking effect
+            return;
+        }
+        // A failure stops the layout as a cancel does; asking for a page tries again.
+        setTarget(0);
+        m_cancelRequested = true;
+        m_cancelled = true;
+        afterSlice();
         throw;
     }
+    m_inLayout = false;
+    afterSlice();
+}
+
+void ReportViewer::afterSlice()
+{
+    const auto& runOutline = m_run ? m_run->outline() : m_outline;
+    if (m_run && runOutline.size() > m_outline.size()) {
+        m_outline.insert(m_outline.end(), runOutline.begin() + static_cast<std::ptrdiff_t>(m_outline.size()), runOutline.end());
+        emit outlineChanged();
+    }
+    if (m_target != 0 && targetReached()) {
+        const int show = m_target == kLastPage ? pageCount() : std::min(m_target, pageCount());
+        setTarget(0);
+        showPage(show);
+    } else if (m_current == 0 && isHeld(1)) {
+        showPage(1);
+    }
     updateStatus();
-    if (m_complete)
+    if (m_background_generation && !m_cancelRequested && needsLayout())
+        m_idle.start();
+    else
         m_idle.stop();
+    emit layoutProgress();
+    if (m_printPending) {
+        m_printPending = false;
+        QTimer::singleShot(0, this, [this] { velka::Application::instance().guarded(this, [this] { print(); }); });
+    }
 }
 
 void ReportViewer::showOutlineNode(const OutlineNode& node)
@@ -426,6 +693,105 @@ std::vector<ReportViewer::SearchHit> ReportViewer::findAll(const QString& text)
             if (const auto* t = std::get_if<TextItem>(&item); t && t->text.contains(text, Qt::CaseInsensitive))
                 hits.push_back({number, t->box, t->text});
     return hits;
+}
+
+QPointF ReportViewer::toPageMm(QPoint viewportPos) const
+{
+    const QRect r = pageRect();
+    const double ppm = pixelsPerMm();
+    return QPointF((viewportPos.x() - r.left()) / ppm, (viewportPos.y() - r.top()) / ppm);
+}
+
+void ReportViewer::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !currentPage()) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    m_dragStart = toPageMm(event->position().toPoint());
+    setSelectionArea(QRectF());
+}
+
+void ReportViewer::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragStart || !(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    setSelectionArea(QRectF(*m_dragStart, toPageMm(event->position().toPoint())).normalized());
+}
+
+void ReportViewer::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragStart.reset();
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void ReportViewer::setSelectionArea(const QRectF& area)
+{
+    const QRectF normalized = area.normalized();
+    const QRectF next = normalized.width() > 0 || normalized.height() > 0 ? normalized : QRectF();
+    if (next == m_selection)
+        return;
+    m_selection = next;
+    viewport()->update();
+    emit selectionChanged();
+}
+
+QString ReportViewer::readingOrder(std::vector<const TextItem*> items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const TextItem* a, const TextItem* b) { return a->box.top() < b->box.top(); });
+    QStringList lines;
+    size_t i = 0;
+    while (i < items.size()) {
+        // A line: the texts whose middle lies within the first one's height.
+        const double top = items[i]->box.top();
+        const double bottom = items[i]->box.bottom();
+        std::vector<const TextItem*> line;
+        while (i < items.size() && items[i]->box.center().y() >= top && items[i]->box.center().y() <= bottom)
+            line.push_back(items[i++]);
+        if (line.empty())
+            line.push_back(items[i++]);
+        std::stable_sort(line.begin(), line.end(),
+                         [](const TextItem* a, const TextItem* b) { return a->textLeft() < b->textLeft(); });
+        QStringList texts;
+        for (const TextItem* t : line)
+            texts << t->text;
+        lines << texts.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString ReportViewer::selectedText() const
+{
+    const Page* p = currentPage();
+    if (!p || m_selection.isNull())
+        return QString();
+    std::vector<const TextItem*> items;
+    for (const PageItem& item : p->items)
+        if (const auto* t = std::get_if<TextItem>(&item); t && !t->text.isEmpty() && t->box.intersects(m_selection))
+            items.push_back(t);
+    return readingOrder(std::move(items));
+}
+
+QString ReportViewer::pageText(int number) const
+{
+    const Page* p = laidOutPage(number);
+    if (!p)
+        return QString();
+    std::vector<const TextItem*> items;
+    for (const PageItem& item : p->items)
+        if (const auto* t = std::get_if<TextItem>(&item); t && !t->text.isEmpty())
+            items.push_back(t);
+    return readingOrder(std::move(items));
+}
+
+void ReportViewer::copy()
+{
+    const QString text = m_selection.isNull() ? pageText(m_current) : selectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
 }
 
 } // namespace velka::report

@@ -7,11 +7,16 @@
 #include "forms/U_Preview.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/ReportOutlineView.h"
+#include "platform/report/ReportThumbnailView.h"
 #include "platform/report/ReportViewer.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QThread>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,7 +36,7 @@ void withPreview(const std::function<void(TF_Preview&)>& checks, int rows = 130)
     auto report = test::tallReport(data, rows);
     TF_Preview* preview = createForm<TF_Preview>();
     QPointer<TF_Preview> guard(preview);
-    test::whenReady([preview] { return preview->isVisible() && preview->executed(); },
+    test::whenReady([preview] { return preview->isVisible() && preview->executed() && preview->ppViewer1->currentPage(); },
                     [preview, &checks] {
                         preview->activateWindow();
                         EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
@@ -61,8 +66,11 @@ TEST(Preview, ShowsThePageFirstWithoutUserAction)
         EXPECT_EQ(p.AdrockComboBox1->currentIndex(), 0);
         EXPECT_EQ(p.ppViewer1->zoomSetting(), ReportViewer::ZoomSetting::PageWidth);
         EXPECT_TRUE(p.isMaximized());
-        // Laid out lazily: the report has five pages, the viewer holds what it showed.
-        EXPECT_FALSE(p.ppViewer1->pageCountKnown());
+        // The rest is laid out in the background: the count ends at the report's five pages.
+        for (int i = 0; i < 200 && !p.ppViewer1->pageCountKnown(); ++i)
+            QTest::qWait(5);
+        EXPECT_EQ(p.ppViewer1->pageCount(), 5);
+        EXPECT_EQ(p.L_Status->text(), QStringLiteral("Página 1 de 5"));
     });
 }
 
@@ -229,5 +237,145 @@ TEST(Preview, SearchAndOutlineGoToTheirPage)
         // The outline lists a node per page laid out so far.
         EXPECT_GE(p.outlineView->topLevelItemCount(), 4);
         EXPECT_EQ(p.outlineView->topLevelItem(1)->text(0), QStringLiteral("Página 2"));
+    });
+}
+
+namespace {
+
+// Rows read slowly, as from a large database: 2 ms a row, about 50 ms a page.
+class SlowRows : public report::MemoryPipeline {
+public:
+    void next() override
+    {
+        QThread::usleep(2000);
+        report::MemoryPipeline::next();
+    }
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QTest::qWait(5);
+    return done();
+}
+
+} // namespace
+
+TEST(Preview, CancellingMidLayoutStopsItAndLeavesTheWindowUsable)
+{
+    SlowRows data;
+    auto report = test::tallReport(data, 26 * 40); // forty pages, two seconds of rows
+    TF_Preview* preview = createForm<TF_Preview>();
+    QPointer<TF_Preview> guard(preview);
+    bool checked = false;
+    test::whenReady([preview] { return preview->isVisible() && preview->ppViewer1->currentPage(); }, [&] {
+        struct CloseAnyway {
+            TF_Preview* window;
+            ~CloseAnyway() { window->close(); }
+        } closeAnyway{preview};
+        ReportViewer* viewer = preview->ppViewer1;
+        // Page 1 is shown while the rest is laid out; the count grows in the status bar.
+        EXPECT_TRUE(viewer->isGenerating());
+        EXPECT_FALSE(preview->layoutProgressBar->isVisible()) << "the status text counts the pages now";
+        EXPECT_TRUE(waitFor([&] { return viewer->pageCount() >= 3; }));
+        EXPECT_TRUE(preview->L_Status->text().startsWith(QStringLiteral("Página 1 de ")));
+        EXPECT_TRUE(preview->L_Status->text().endsWith(QStringLiteral("…")));
+
+        // Ctrl+End waits for the last page: busy cursor, and past a second the progress dialog.
+        QTest::keyClick(preview->NumEdit1, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(viewer->pendingPage(), ReportViewer::kLastPage);
+        ASSERT_TRUE(QGuiApplication::overrideCursor());
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QPointer<QProgressDialog> progress = preview->progressDialog();
+        ASSERT_TRUE(progress);
+        EXPECT_TRUE(waitFor([&] { return progress->isVisible(); }, 3000));
+        EXPECT_TRUE(progress->labelText().startsWith(QStringLiteral("Paginando o relatório"))) << progress->labelText().toStdString();
+
+        // Cancel: the layout stops, the pages laid out stay, the window is usable.
+        progress->cancel();
+        emit progress->canceled();
+        EXPECT_FALSE(viewer->isGenerating());
+        EXPECT_TRUE(!progress || !progress->isVisible());
+        EXPECT_EQ(preview->progressDialog(), nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(preview)) << "the keys go to the preview again";
+        EXPECT_FALSE(QGuiApplication::overrideCursor());
+        EXPECT_FALSE(preview->layoutProgressBar->isVisible());
+        const int laidOut = viewer->pageCount();
+        QTest::qWait(100);
+        EXPECT_EQ(viewer->pageCount(), laidOut);
+        EXPECT_LT(laidOut, 40);
+        EXPECT_TRUE(preview->L_Status->text().contains(QStringLiteral("interrompida")));
+        QTest::keyClick(preview->NumEdit1, Qt::Key_PageDown);
+        QTest::keyClick(preview->NumEdit1, Qt::Key_End);
+        QTest::keyClick(preview->NumEdit1, Qt::Key_PageDown);
+        EXPECT_EQ(viewer->absolutePageNo(), 2);
+        EXPECT_EQ(preview->NumEdit1->value(), 2);
+        checked = true;
+        // The offscreen platform leaves no window active once the dialog is gone; a window manager gives the focus back.
+        preview->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+        QTest::keyClick(preview->NumEdit1, Qt::Key_Escape);
+        EXPECT_FALSE(preview->isVisible()) << "Esc closes the preview after the cancel";
+    });
+    preview->Execute(report.get());
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    Application::instance().free(guard);
+}
+
+TEST(Preview, EscDuringTheLayoutClosesAndStopsIt)
+{
+    SlowRows data;
+    auto report = test::tallReport(data, 26 * 40);
+    TF_Preview* preview = createForm<TF_Preview>();
+    QPointer<TF_Preview> guard(preview);
+    QElapsedTimer sinceEsc;
+    test::whenReady([preview] { return preview->isVisible() && preview->ppViewer1->pageCount() >= 2; }, [&] {
+        EXPECT_TRUE(preview->ppViewer1->isGenerating());
+        sinceEsc.start();
+        QTest::keyClick(preview->NumEdit1, Qt::Key_Escape);
+    });
+    preview->Execute(report.get());
+    ASSERT_TRUE(sinceEsc.isValid());
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_FALSE(preview->ppViewer1->isGenerating());
+    EXPECT_LT(data.firstCalls(), 2);
+    Application::instance().free(guard);
+}
+
+TEST(Preview, ThumbnailsAndCopyingThePageText)
+{
+    withPreview([](TF_Preview& p) {
+        // The strip shows one thumbnail per page, beside the outline, and follows the page.
+        EXPECT_TRUE(p.thumbnailView->isVisible());
+        EXPECT_TRUE(p.outlineView->isVisible());
+        ASSERT_TRUE(waitFor([&] { return p.ppViewer1->pageCountKnown(); }));
+        EXPECT_EQ(p.thumbnailView->model()->rowCount(), 5);
+        p.ppViewer1->gotoPage(4);
+        EXPECT_EQ(p.thumbnailView->currentIndex().row(), 3);
+        EXPECT_EQ(p.outlineView->currentItem(), p.outlineView->pageItem(4));
+
+        // Ctrl+C in the page box copies the page's text, not the box's number.
+        p.NumEdit1->setFocus();
+        p.NumEdit1->selectAll();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(p.NumEdit1, Qt::Key_C, Qt::ControlModifier);
+        const QString page = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(page.startsWith(QStringLiteral("Listagem\nLinha 79\nLinha 80"))) << page.toStdString();
+        EXPECT_TRUE(page.endsWith(QStringLiteral("4"))); // the page number in the footer
+
+        // With a selection it copies the selection.
+        p.ppViewer1->setSelectionArea(QRectF(0, 20, 60, 15)); // the first two rows under the heading
+        QTest::keyClick(p.NumEdit1, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Linha 79\nLinha 80"));
+
+        // Text selected in the search box is the search box's to copy.
+        p.E_Localizar->setText(QStringLiteral("procura"));
+        p.E_Localizar->setFocus();
+        p.E_Localizar->selectAll();
+        QTest::keyClick(p.E_Localizar, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("procura"));
     });
 }

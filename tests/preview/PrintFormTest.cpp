@@ -167,7 +167,7 @@ TEST(PrintForm, PreviewShowsTheReportAndReleasesTheWindow)
     QPointer<TF_Preview> seen;
     auto findPreview = [] {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<TF_Preview*>(top); p && p->isVisible() && p->executed())
+            if (auto* p = qobject_cast<TF_Preview*>(top); p && p->isVisible() && p->executed() && p->ppViewer1->currentPage())
                 return p;
         return static_cast<TF_Preview*>(nullptr);
     };
@@ -189,7 +189,7 @@ TEST(PrintForm, PreviewShowsTheReportAndReleasesTheWindow)
     auto broken = report::Report::parse(QStringLiteral("report b {\n data rows\n detail height=5 { text t 0 0 9 5 field=MISSING }\n}"));
     broken->setDataPipeline(QStringLiteral("rows"), &data);
     QPointer<TF_Preview> failed;
-    test::whenReady([&] { return QApplication::activeModalWidget() != nullptr; },
+    test::whenReady([&] { return QApplication::activeModalWidget() != nullptr && !errors.messages.isEmpty(); },
                     [&] {
                         failed = qobject_cast<TF_Preview*>(QApplication::activeModalWidget());
                         if (failed)

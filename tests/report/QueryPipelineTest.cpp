@@ -4,8 +4,15 @@
 #include "FakeErp.h"
 #include "ReportFixture.h"
 
+#include "platform/db/DatabaseError.h"
+#include "platform/db/StatementProgress.h"
 #include "platform/db/TQuery.h"
 #include "platform/report/QueryPipeline.h"
+#include "platform/report/ReportViewer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -71,4 +78,69 @@ report q {
     ASSERT_TRUE(second && advance2);
     EXPECT_NEAR(advance2->box.top(), second->box.top() + 5, 1e-9); // the document row is 5 mm high
     EXPECT_TRUE(main.Active());
+}
+
+// A statement the database computes for long before its first row (a report's
+// main statement on a large database): the viewer keeps the window's events
+// going meanwhile, a cancel interrupts the statement, and nothing may use the
+// database from inside those events.
+TEST(QueryPipeline, ViewerKeepsEventsGoingDuringALongStatementAndACancelInterruptsIt)
+{
+    velka::db::test::Fixture db;
+    for (int i = 1; i <= 60; ++i)
+        db.exec(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (%1, 'N', 1)").arg(i));
+    auto report = Report::parse(QStringLiteral("report q {\n data main\n detail height=5 { text n 0 0 40 5 field=N }\n}"));
+    velka::db::TQuery main;
+    main.setDatabaseName(QStringLiteral("Data_Base"));
+    // 60 to the fifth power rows to count: minutes, unless interrupted.
+    main.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM T a CROSS JOIN T b CROSS JOIN T c CROSS JOIN T d CROSS JOIN T e"));
+    QueryPipeline pipeline(main);
+    report->setDataPipeline(QStringLiteral("main"), &pipeline);
+    velka::db::TQuery other;
+    other.setDatabaseName(QStringLiteral("Data_Base"));
+    other.setSql(QStringLiteral("SELECT COUNT(*) FROM T"));
+
+    ReportViewer viewer;
+    viewer.setReport(report.get());
+    viewer.setBackgroundGeneration(true);
+    int ticks = 0;
+    bool waitingSeen = false;
+    QString refused;
+    QElapsedTimer sinceCancel;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        waitingSeen = waitingSeen || viewer.waitingForDatabase();
+        if (ticks == 3) {
+            try {
+                other.Open();
+            } catch (const velka::db::EDatabaseError& e) {
+                refused = QString::fromUtf8(e.what());
+            }
+        }
+        if (ticks == 6 && !sinceCancel.isValid()) {
+            sinceCancel.start();
+            viewer.cancelGeneration();
+        }
+    });
+    tick.start();
+    viewer.generate();
+    QElapsedTimer clock;
+    clock.start();
+    while ((!sinceCancel.isValid() || viewer.isGenerating()) && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    tick.stop();
+    ASSERT_TRUE(sinceCancel.isValid()) << "no event came through while the statement ran";
+    EXPECT_FALSE(viewer.isGenerating());
+    EXPECT_LT(sinceCancel.elapsed(), 5000) << "the statement was not interrupted";
+    EXPECT_TRUE(waitingSeen);
+    EXPECT_TRUE(viewer.generationCancelled());
+    EXPECT_EQ(viewer.currentPage(), nullptr);
+    EXPECT_EQ(viewer.statusText(), QStringLiteral("Geração do relatório interrompida"));
+    EXPECT_FALSE(refused.isEmpty()) << "a statement opened from inside the wait must be refused";
+    EXPECT_FALSE(other.Active());
+    // Afterwards the connection works as before.
+    other.Open();
+    EXPECT_EQ(other.Fields(0).AsInteger(), 60);
 }

@@ -1,16 +1,26 @@
 // The viewer widget: lazy pages and the page cache, navigation limits, status
-// texts, printing from the viewer, search, the outline panel, zoom settings.
+// texts, printing from the viewer, search, the outline panel, zoom settings;
+// layout in the background (growing count, pending pages, cancel), the
+// thumbnail strip, text selection and copy.
 #include "ReportFixture.h"
 
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/ReportOutlineView.h"
+#include "platform/report/ReportThumbnailView.h"
 #include "platform/report/ReportViewer.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +42,27 @@ std::unique_ptr<Report> tenPages(MemoryPipeline& rows, bool cache)
     rows.setRows(std::move(data));
     report->setDataPipeline(QStringLiteral("rows"), &rows);
     return report;
+}
+
+// Rows that take a while to read, as a database's would: 2 ms a row, 20 ms a page of tenPages.
+class SlowRows : public MemoryPipeline {
+public:
+    using MemoryPipeline::MemoryPipeline;
+    void next() override
+    {
+        QThread::usleep(2000);
+        MemoryPipeline::next();
+    }
+};
+
+// Processes events until `done` holds or five seconds pass; true when it holds.
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
 }
 
 QString firstText(const ReportViewer& viewer)
@@ -179,4 +210,287 @@ TEST(ReportViewer, ZoomSettings)
     EXPECT_EQ(viewer.zoomPercentage(), 150);
     EXPECT_EQ(viewer.verticalScrollBar()->maximum(),
               std::max(0, static_cast<int>(std::lround(60 * viewer.pixelsPerMm())) + 2 * blank - viewer.viewport()->height()));
+}
+
+TEST(ReportViewer, BackgroundLayoutShowsPageOneFirstAndGrowsTheCountToItsFinalFigure)
+{
+    for (const bool cache : {true, false}) {
+        SCOPED_TRACE(cache ? "page cache" : "no page cache");
+        SlowRows rows;
+        auto report = tenPages(rows, cache);
+        ReportViewer viewer;
+        viewer.resize(600, 400);
+        viewer.setReport(report.get());
+        viewer.setBackgroundGeneration(true);
+        viewer.setSliceMs(1);
+        QStringList statuses;
+        std::vector<int> counts;
+        bool pageOneBeforeTheEnd = false;
+        QObject::connect(&viewer, &ReportViewer::statusChanged, [&] { statuses << viewer.statusText(); });
+        QObject::connect(&viewer, &ReportViewer::layoutProgress, [&] {
+            counts.push_back(viewer.pageCount());
+            if (viewer.absolutePageNo() == 1 && !viewer.pageCountKnown())
+                pageOneBeforeTheEnd = true;
+        });
+        viewer.generate();
+        EXPECT_EQ(viewer.currentPage(), nullptr); // the first slice comes from the event loop
+        EXPECT_TRUE(viewer.isGenerating());
+        ASSERT_TRUE(waitFor([&] { return viewer.pageCountKnown(); }));
+        EXPECT_TRUE(pageOneBeforeTheEnd);
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+        EXPECT_GT(std::count_if(counts.begin(), counts.end(), [](int n) { return n > 1 && n < 10; }), 2)
+            << "the count grows in steps";
+        EXPECT_TRUE(statuses.contains(QStringLiteral("Página 1 de 1…")));
+        EXPECT_TRUE(statuses.contains(QStringLiteral("Página 1 de 5…")));
+        EXPECT_EQ(viewer.statusText(), QStringLiteral("Página 1 de 10"));
+        EXPECT_FALSE(viewer.isGenerating());
+        EXPECT_EQ(viewer.absolutePageNo(), 1); // the layout does not move the page shown
+        EXPECT_EQ(rows.firstCalls(), 1);
+        viewer.lastPage();
+        ASSERT_TRUE(waitFor([&] { return viewer.absolutePageNo() == 10; }));
+        EXPECT_EQ(firstText(viewer), QStringLiteral("Linha 91"));
+        viewer.gotoPage(3); // laid out again from the start without page cache
+        ASSERT_TRUE(waitFor([&] { return viewer.absolutePageNo() == 3; }));
+        EXPECT_EQ(firstText(viewer), QStringLiteral("Linha 21"));
+        EXPECT_EQ(viewer.pageCount(), 10);
+    }
+}
+
+TEST(ReportViewer, PageAskedForBeforeItExistsIsShownOnceLaidOut)
+{
+    SlowRows rows;
+    auto report = tenPages(rows, true);
+    ReportViewer viewer;
+    viewer.setReport(report.get());
+    viewer.setBackgroundGeneration(true);
+    viewer.setSliceMs(1);
+    viewer.generate();
+    ASSERT_TRUE(waitFor([&] { return viewer.currentPage() != nullptr; }));
+    QSignalSpy pending(&viewer, &ReportViewer::pendingPageChanged);
+    QElapsedTimer call;
+    call.start();
+    viewer.gotoPage(9); // 160 ms of rows away: more than one interactive slice
+    EXPECT_LT(call.elapsed(), 1000);
+    EXPECT_EQ(viewer.pendingPage(), 9);
+    EXPECT_LT(viewer.absolutePageNo(), 9);
+    ASSERT_TRUE(waitFor([&] { return viewer.absolutePageNo() == 9; }));
+    EXPECT_EQ(firstText(viewer), QStringLiteral("Linha 81"));
+    EXPECT_EQ(viewer.pendingPage(), 0);
+    EXPECT_EQ(pending.count(), 2); // the wait began and ended
+    viewer.lastPage();
+    ASSERT_TRUE(waitFor([&] { return viewer.absolutePageNo() == 10; }));
+    EXPECT_TRUE(viewer.pageCountKnown());
+    viewer.gotoPage(99); // beyond the report: its last page, at once
+    EXPECT_EQ(viewer.absolutePageNo(), 10);
+    EXPECT_EQ(viewer.pendingPage(), 0);
+}
+
+TEST(ReportViewer, CancelStopsTheLayoutKeepsItsPagesAndNavigationResumesIt)
+{
+    SlowRows rows;
+    auto report = tenPages(rows, true);
+    ReportViewer viewer;
+    viewer.setReport(report.get());
+    viewer.setBackgroundGeneration(true);
+    viewer.setSliceMs(1);
+    viewer.generate();
+    ASSERT_TRUE(waitFor([&] { return viewer.pageCount() >= 3; }));
+    viewer.lastPage();
+    EXPECT_EQ(viewer.pendingPage(), ReportViewer::kLastPage);
+    viewer.cancelGeneration();
+    EXPECT_FALSE(viewer.isGenerating());
+    EXPECT_EQ(viewer.pendingPage(), 0);
+    EXPECT_TRUE(viewer.generationCancelled());
+    const int laidOut = viewer.pageCount();
+    QTest::qWait(60);
+    EXPECT_EQ(viewer.pageCount(), laidOut) << "nothing is laid out after the cancel";
+    EXPECT_FALSE(viewer.pageCountKnown());
+    EXPECT_EQ(viewer.statusText(), QStringLiteral("Página %1 de %2 (paginação interrompida)").arg(viewer.absolutePageNo()).arg(laidOut));
+    // The pages laid out stay usable.
+    viewer.gotoPage(2);
+    EXPECT_EQ(viewer.absolutePageNo(), 2);
+    EXPECT_EQ(firstText(viewer), QStringLiteral("Linha 11"));
+    // Asking for the last page lays out again, to the end.
+    viewer.lastPage();
+    ASSERT_TRUE(waitFor([&] { return viewer.absolutePageNo() == 10; }));
+    EXPECT_EQ(firstText(viewer), QStringLiteral("Linha 91"));
+    EXPECT_EQ(viewer.statusText(), QStringLiteral("Página 10 de 10"));
+}
+
+TEST(ReportViewer, SelectionAndCopyTakeTheTextsInReadingOrder)
+{
+    auto report = Report::parse(QStringLiteral(R"layout(
+report t {
+  page width=100 height=60 margin=5
+  data rows
+  detail height=6 {
+    text value 40 0 30 5 field=V align=right
+    text name 0 0 30 5 field=N
+  }
+})layout"));
+    MemoryPipeline rows({QStringLiteral("N"), QStringLiteral("V")},
+                        {{QStringLiteral("Ana"), QStringLiteral("1,00")}, {QStringLiteral("Bia"), QStringLiteral("2,00")},
+                         {QStringLiteral("Caio"), QStringLiteral("3,00")}});
+    report->setDataPipeline(QStringLiteral("rows"), &rows);
+    ReportViewer viewer;
+    viewer.resize(600, 400);
+    viewer.setReport(report.get());
+    viewer.generate();
+    EXPECT_EQ(viewer.pageText(1), QStringLiteral("Ana\t1,00\nBia\t2,00\nCaio\t3,00"));
+    EXPECT_TRUE(viewer.selectedText().isEmpty());
+
+    // Without a selection Ctrl+C takes the page; with one, what it touches.
+    QGuiApplication::clipboard()->clear();
+    viewer.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), viewer.pageText(1));
+    viewer.setSelectionArea(QRectF(50, 12, 30, 8)); // the amounts of the last two rows
+    EXPECT_EQ(viewer.selectedText(), QStringLiteral("2,00\n3,00"));
+    viewer.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("2,00\n3,00"));
+
+    // Dragging the mouse over the page selects; a click clears.
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    const double ppm = viewer.pixelsPerMm();
+    const QRect page(viewer.viewport()->rect().center().x() - int(50 * ppm), viewer.blankSpace(), int(100 * ppm), int(60 * ppm));
+    auto at = [&](double x, double y) { return QPoint(page.left() + int(x * ppm), page.top() - viewer.verticalScrollBar()->value() + int(y * ppm)); };
+    QTest::mousePress(viewer.viewport(), Qt::LeftButton, {}, at(1, 6)); // rows at 5, 11 and 17 mm
+    QMouseEvent move(QEvent::MouseMove, at(20, 13), viewer.viewport()->mapToGlobal(at(20, 13)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewer.viewport(), &move);
+    QTest::mouseRelease(viewer.viewport(), Qt::LeftButton, {}, at(20, 13));
+    EXPECT_EQ(viewer.selectedText(), QStringLiteral("Ana\nBia"));
+    QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {}, at(90, 50));
+    EXPECT_TRUE(viewer.selectedText().isEmpty());
+}
+
+TEST(ReportViewer, OutlineGrowsWithTheLayoutAndFollowsThePageShown)
+{
+    GroupedReport r;
+    for (int k = 0; k < 40; ++k)
+        r.addAdvance(1 + k / 10, QStringLiteral("Fornecedor %1").arg(1 + k / 10), 100 + k, 10, 0);
+    ReportViewer viewer;
+    ReportOutlineView outline;
+    outline.setViewer(&viewer);
+    viewer.setReport(r.report.get());
+    viewer.setBackgroundGeneration(true);
+    viewer.setSliceMs(1);
+    viewer.generate();
+    ASSERT_TRUE(waitFor([&] { return outline.topLevelItemCount() >= 1; }));
+    QTreeWidgetItem* firstPage = outline.topLevelItem(0);
+    ASSERT_TRUE(waitFor([&] { return viewer.pageCountKnown(); }));
+    ASSERT_GE(viewer.pageCount(), 3);
+    EXPECT_EQ(outline.topLevelItemCount(), viewer.pageCount());
+    EXPECT_EQ(outline.topLevelItem(0), firstPage) << "nodes are added, not rebuilt";
+    EXPECT_EQ(outline.currentItem(), firstPage);
+    EXPECT_TRUE(firstPage->isExpanded());
+
+    viewer.gotoPage(3);
+    QTreeWidgetItem* third = outline.pageItem(3);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->text(0), QStringLiteral("Página 3"));
+    EXPECT_EQ(outline.currentItem(), third);
+    EXPECT_TRUE(third->isExpanded());
+    EXPECT_FALSE(firstPage->isExpanded()) << "only the page shown stays open";
+    // A group node of page 3 takes the viewer there and the outline stays on it.
+    viewer.firstPage();
+    ASSERT_GT(third->childCount(), 0);
+    emit outline.itemClicked(third->child(0), 0);
+    EXPECT_EQ(viewer.absolutePageNo(), 3);
+    EXPECT_EQ(outline.currentItem(), third);
+}
+
+TEST(ReportViewer, ThumbnailsAppearAsPagesAreLaidOutAndAreDrawnWhenShown)
+{
+    SlowRows rows;
+    auto report = tenPages(rows, true);
+    ReportViewer viewer;
+    ReportThumbnailView strip;
+    strip.setViewer(&viewer);
+    viewer.setReport(report.get());
+    viewer.setBackgroundGeneration(true);
+    viewer.setSliceMs(1);
+    ReportThumbnailModel* model = strip.thumbnails();
+    std::vector<int> rowCounts;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { rowCounts.push_back(model->rowCount()); });
+    viewer.generate();
+    ASSERT_TRUE(waitFor([&] { return viewer.pageCountKnown(); }));
+    EXPECT_EQ(model->rowCount(), 10);
+    EXPECT_GT(rowCounts.size(), 2u) << "rows come as pages are laid out";
+    EXPECT_EQ(model->picturesDrawn(), 0) << "nothing is drawn before the strip is shown";
+
+    // A thumbnail is the page in small: white paper with dark text on it.
+    const QPixmap picture = model->data(model->index(0), Qt::DecorationRole).value<QPixmap>();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), model->thumbnailWidth());
+    EXPECT_NEAR(double(picture.height()) / picture.width(), 60.0 / 100.0, 0.02);
+    const QImage image = picture.toImage();
+    int dark = 0;
+    for (int y = 1; y < image.height() - 1; ++y)
+        for (int x = 1; x < image.width() - 1; ++x)
+            dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+    EXPECT_GT(dark, 5);
+    EXPECT_EQ(model->data(model->index(3), Qt::DisplayRole).toString(), QStringLiteral("4"));
+
+    // Shown, the strip draws only what comes into view; a click shows the page, and it follows the viewer.
+    strip.resize(160, 300);
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    QApplication::processEvents();
+    EXPECT_GT(model->picturesDrawn(), 1);
+    EXPECT_LT(model->picturesDrawn(), 10);
+    emit strip.clicked(model->index(6));
+    EXPECT_EQ(viewer.absolutePageNo(), 7);
+    EXPECT_EQ(strip.currentIndex().row(), 6);
+    viewer.gotoPage(2);
+    EXPECT_EQ(strip.currentIndex().row(), 1);
+}
+
+TEST(PrinterDevice, ALongPrintShowsItsProgressPastASecondAndItsCancelDropsTheJob)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    PrinterDevice::setPrinterFactory([path] {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    });
+    struct Restore {
+        ~Restore() { PrinterDevice::setPrinterFactory({}); }
+    } restore;
+    SlowRows rows;
+    auto report = tenPages(rows, true);
+    std::vector<QVariantList> data;
+    for (int i = 1; i <= 1000; ++i)
+        data.push_back({QStringLiteral("Linha %1").arg(i)});
+    rows.setRows(std::move(data)); // a hundred pages, two seconds of rows
+    report->setShowPrintDialog(false);
+
+    QWidget window;
+    window.show();
+    QString label;
+    bool cursorBusy = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        cursorBusy = cursorBusy || (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
+                label = progress->labelText();
+                progress->cancel();
+                watch.stop();
+            }
+    });
+    watch.start();
+    QElapsedTimer clock;
+    clock.start();
+    int printed = 0;
+    const bool done = PrinterDevice::print(*report, &window, [&](int) { ++printed; });
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(cursorBusy);
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Imprimindo página "))) << label.toStdString();
+    EXPECT_GE(clock.elapsed(), 1000) << "the dialog waits a second before it shows";
+    EXPECT_GT(printed, 10);
+    EXPECT_LT(printed, 100);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
 }

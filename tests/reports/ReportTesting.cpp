@@ -114,8 +114,9 @@ std::vector<velka::report::Page> previewPages(velka::reports::TF_RelAcompanhamen
     std::vector<velka::report::Page> pages;
     const WhenReady driver(
         [] {
+            // The preview lays its pages out in the background: read them once it is done.
             auto* preview = qobject_cast<velka::forms::TF_Preview*>(QApplication::activeModalWidget());
-            return preview && preview->executed();
+            return preview && preview->executed() && preview->ppViewer1->pageCountKnown();
         },
         [&pages] {
             auto* preview = qobject_cast<velka::forms::TF_Preview*>(QApplication::activeModalWidget());
