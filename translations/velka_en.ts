@@ -316,6 +316,14 @@
 <context>
     <name>TF_Preview</name>
     <message>
+        <source>Copiar</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Ctrl+C</source>
+        <translation>Ctrl+C</translation>
+    </message>
+    <message>
         <source>Visualização</source>
         <translation>Preview</translation>
     </message>
@@ -637,6 +645,116 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+</context>
+<context>
+    <name>velka::report::ReportViewer</name>
+    <message>
+        <source>Consultando o banco de dados...</source>
+        <translation>Querying the database...</translation>
+    </message>
+    <message>
+        <source>Gerando o relatório...</source>
+        <translation>Generating the report...</translation>
+    </message>
+    <message>
+        <source>Geração do relatório interrompida</source>
+        <translation>Report generation interrupted</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2 (paginação interrompida)</source>
+        <translation>Page %1 of %2 (pagination interrupted)</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2…</source>
+        <translation>Page %1 of %2…</translation>
+    </message>
+    <message>
+        <source>Página %1</source>
+        <translation>Page %1</translation>
+    </message>
+</context>
+<context>
+    <name>velka::report::ReportThumbnailModel</name>
+    <message>
+        <source>Página %1</source>
+        <translation>Page %1</translation>
+    </message>
+</context>
+<context>
+    <name>velka::report::PrinterDevice</name>
+    <message>
+        <source>Imprimindo...</source>
+        <translation>Printing...</translation>
+    </message>
+    <message>
+        <source>Imprimindo página %1...</source>
+        <translation>Printing page %1...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::ui::LongOperation</name>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>velka::forms::TF_Preview</name>
+    <message>
+        <source>Consultando o banco de dados...</source>
+        <translation>Querying the database...</translation>
+    </message>
+    <message>
+        <source>Paginando o relatório: %1 páginas...</source>
+        <translation>Paginating the report: %1 pages...</translation>
+    </message>
+    <message>
+        <source>Paginando o relatório: página %1 de %2...</source>
+        <translation>Paginating the report: page %1 of %2...</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>velka::forms::TF_Print_Form5</name>
+    <message>
+        <source>Exportando...</source>
+        <translation>Exporting...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::lookup::TF_PesquisaGlobal</name>
+    <message>
+        <source>Pesquisando...</source>
+        <translation>Searching...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::lookup::TF_PesquisaGlobal2</name>
+    <message>
+        <source>Pesquisando...</source>
+        <translation>Searching...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::lookup::TF_PesquisaGlobal5</name>
+    <message>
+        <source>Pesquisando...</source>
+        <translation>Searching...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::lookup::TF_PesquisaGlobal5Report</name>
+    <message>
+        <source>Pesquisando...</source>
+        <translation>Searching...</translation>
     </message>
 </context>
 </TS>

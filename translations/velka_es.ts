@@ -316,6 +316,14 @@
 <context>
     <name>TF_Preview</name>
     <message>
+        <source>Copiar</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Ctrl+C</source>
+        <translation>Ctrl+C</translation>
+    </message>
+    <message>
         <source>Visualização</source>
         <translation>Vista previa</translation>
     </message>
@@ -637,6 +645,116 @@
     <message>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+</context>
+<context>
+    <name>velka::report::ReportViewer</name>
+    <message>
+        <source>Consultando o banco de dados...</source>
+        <translation>Consultando la base de datos...</translation>
+    </message>
+    <message>
+        <source>Gerando o relatório...</source>
+        <translation>Generando el informe...</translation>
+    </message>
+    <message>
+        <source>Geração do relatório interrompida</source>
+        <translation>Generación del informe interrumpida</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2 (paginação interrompida)</source>
+        <translation>Página %1 de %2 (paginación interrumpida)</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2…</source>
+        <translation>Página %1 de %2…</translation>
+    </message>
+    <message>
+        <source>Página %1</source>
+        <translation>Página %1</translation>
+    </message>
+</context>
+<context>
+    <name>velka::report::ReportThumbnailModel</name>
+    <message>
+        <source>Página %1</source>
+        <translation>Página %1</translation>
+    </message>
+</context>
+<context>
+    <name>velka::report::PrinterDevice</name>
+    <message>
+        <source>Imprimindo...</source>
+        <translation>Imprimiendo...</translation>
+    </message>
+    <message>
+        <source>Imprimindo página %1...</source>
+        <translation>Imprimiendo página %1...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::ui::LongOperation</name>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>velka::forms::TF_Preview</name>
+    <message>
+        <source>Consultando o banco de dados...</source>
+        <translation>Consultando la base de datos...</translation>
+    </message>
+    <message>
+        <source>Paginando o relatório: %1 páginas...</source>
+        <translation>Paginando el informe: %1 páginas...</translation>
+    </message>
+    <message>
+        <source>Paginando o relatório: página %1 de %2...</source>
+        <translation>Paginando el informe: página %1 de %2...</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>velka::forms::TF_Print_Form5</name>
+    <message>
+        <source>Exportando...</source>
+        <translation>Exportando...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::lookup::TF_PesquisaGlobal</name>
+    <message>
+        <source>Pesquisando...</source>
+        <translation>Buscando...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::lookup::TF_PesquisaGlobal2</name>
+    <message>
+        <source>Pesquisando...</source>
+        <translation>Buscando...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::lookup::TF_PesquisaGlobal5</name>
+    <message>
+        <source>Pesquisando...</source>
+        <translation>Buscando...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::lookup::TF_PesquisaGlobal5Report</name>
+    <message>
+        <source>Pesquisando...</source>
+        <translation>Buscando...</translation>
     </message>
 </context>
 </TS>
