@@ -255,6 +255,8 @@ private:
     void translateTopStatement(const Nodes& nodes, size_t b, size_t e, Translation& result)
     {
         const Node& first = nodes[b];
+        // A PRAGMA's value is no comparison: it takes no collation.
+        m_pragma = first.isWord("PRAGMA");
         if (first.isWord("SET") && b + 1 < e && nodes[b + 1].isWord("ROLE")) {
             translateSetRole(nodes, b, e, result);
             return;
@@ -470,7 +472,7 @@ private:
                     && n.token->text != QLatin1String("''")
                     && ((k > 0 && !items[k - 1].term && isComparison(nodes[items[k - 1].b]))
                         || (k + 1 < items.size() && !items[k + 1].term && isComparison(nodes[items[k + 1].b])));
-                if (comparedLiteral)
+                if (comparedLiteral && !m_pragma)
                     term += kCollate;
                 append(out, term);
             } else
@@ -754,6 +756,7 @@ private:
     }
 
     const EmbeddedSession* m_session;
+    bool m_pragma = false; // the statement is a PRAGMA
     std::vector<BindSlot>* m_binds = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/db/PgDialect.h"
 
+#include "platform/db/LinguisticSort.h"
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlLexer.h"
 
@@ -95,6 +97,17 @@ private:
                 continue;
             }
             const Token& t = *n.token;
+            // The embedded engine's own linguistic collation: on the server its
+            // database's collation orders and compares text.
+            if (t.isWord("COLLATE")) {
+                const Node* next = neighbour(nodes, i, b, e, 1);
+                if (next && !next->group
+                    && next->token->text.compare(QLatin1String(kLinguisticCollation), Qt::CaseInsensitive) == 0) {
+                    while (&nodes[i] != next)
+                        ++i;
+                    continue;
+                }
+            }
             if (t.kind == TokenKind::Word && i + 1 < e && nodes[i + 1].group) {
                 const QString name = t.text.toLower();
                 const std::vector<Node>& args = nodes[i + 1].children;
@@ -105,6 +118,14 @@ private:
                 }
                 if (name == QLatin1String("ora_decode")) {
                     out += decode(args);
+                    ++i;
+                    continue;
+                }
+                if (name == QLatin1String("ora_decode_eq")) { // DECODE's comparison: NULL matches NULL
+                    const std::vector<QString> a = arguments(args);
+                    if (a.size() != 2)
+                        throw EDatabaseError(QStringLiteral("ORA-00909: invalid number of arguments"));
+                    out += QStringLiteral("((%1) IS NOT DISTINCT FROM (%2))").arg(a[0], a[1]);
                     ++i;
                     continue;
                 }
