@@ -190,11 +190,13 @@ SELECT T.TIPO,
                E.RAZAO_SOCIAL RAZAO_EMPRESA
           FROM VELKA_FIN.TITULO_PAGAR TP
                /* os registros de adiantamento do titulo somados, para que cada titulo pago */
-               /* conte uma vez; adiantamentos ressarcidos nao chegam aqui */
+               /* conte uma vez (somente os do adiantamento listado, como as parcelas */
+               /* abaixo); adiantamentos ressarcidos nao chegam aqui */
                LEFT JOIN (SELECT ADF.SEQUENCIAL_TITULO_PAGAR,
                                  MIN(ADF.ID_ADIANTAMENTO_FORNECEDOR) ID_ADIANTAMENTO_FORNECEDOR,
                                  SUM(ADF.VALOR_ADIANTAMENTO) VALOR_ADIANTAMENTO
                             FROM VELKA_FIN.ADIANTAMENTO_FORNECEDOR ADF
+                           WHERE ADF.SEQUENCIAL_TITULO_PAGAR = :CHAVE
                            GROUP BY ADF.SEQUENCIAL_TITULO_PAGAR) ADF
                       ON TP.SEQUENCIAL_TITULO_PAGAR    = ADF.SEQUENCIAL_TITULO_PAGAR
                JOIN VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO PTA
@@ -450,6 +452,7 @@ SELECT T.TIPO,
                   LEFT JOIN (SELECT VN.SEQUENCIAL_TITULO_PAGAR,
                                     SUM(VN.VALOR_PAGO) VALOR_PAGO
                                FROM VELKA_MAT.VENCIMENTOS_NOTA VN
+                              WHERE VN.SEQUENCIAL_TITULO_PAGAR = :CHAVE
                               GROUP BY VN.SEQUENCIAL_TITULO_PAGAR) VN
                          ON ADF.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR
                  WHERE ADF.SEQUENCIAL_TITULO_PAGAR = TP.SEQUENCIAL_TITULO_PAGAR) VALOR_COMPENSADO_FOR,
