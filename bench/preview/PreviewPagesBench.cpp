@@ -27,6 +27,8 @@
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 #include "reports/tools/ReportCommand.h"
 
+#include "bench/support/Stopwatch.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,31 +50,10 @@
 
 namespace {
 
-double cpuMsNow()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using velka::bench::cpuMsNow;
+using velka::bench::peakMiB;
+using velka::bench::Stopwatch;
 
-double peakMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-struct Stopwatch {
-    QElapsedTimer wall;
-    double cpu = cpuMsNow();
-    Stopwatch() { wall.start(); }
-    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
-    double cpuMs() const { return cpuMsNow() - cpu; }
-};
 
 void figures(const char* what, double wallMs, double cpuMs, double extra)
 {

@@ -34,6 +34,8 @@
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 #include "reports/tools/ReportCommand.h"
 
+#include "bench/support/Stopwatch.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,39 +57,12 @@
 
 namespace {
 
+using velka::bench::cpuMsNow;
+using velka::bench::peakMiB;
+using velka::bench::Stopwatch;
+
+
 const QDate kReferenceDate(2024, 12, 31);
-
-double cpuMsNow()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// Peak resident memory of this process, in MiB.
-double peakMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-struct Stopwatch {
-    QElapsedTimer wall;
-    double cpu = cpuMsNow();
-    Stopwatch() { wall.start(); }
-    void restart()
-    {
-        wall.restart();
-        cpu = cpuMsNow();
-    }
-    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
-    double cpuMs() const { return cpuMsNow() - cpu; }
-};
 
 // One line of figures, read back by the parent process: name, wall, cpu, peak, count.
 void report(const char* what, double wallMs, double cpuMs, double count)
