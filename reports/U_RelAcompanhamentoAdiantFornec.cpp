@@ -337,7 +337,7 @@ void TF_RelAcompanhamentoAdiantFornec::fitLabelColumn()
         needed = std::max(needed, label->fontMetrics().horizontalAdvance(label->text()) + kEdgeMargin);
     const int shift = std::max(0, needed - kLabelColumn);
     for (const auto& [control, place] : m_designPlaces) {
-        if (fieldLabels.contains(static_cast<QLabel*>(control)))
+        if (std::find(fieldLabels.begin(), fieldLabels.end(), control) != fieldLabels.end())
             control->setGeometry(place.adjusted(0, 0, shift, 0));
         else
             control->setGeometry(place.translated(shift, 0));
