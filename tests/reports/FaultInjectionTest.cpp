@@ -12,6 +12,7 @@
 #include "platform/db/FaultInjection.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
 #include "plugin/SharedObjects.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
@@ -88,8 +89,11 @@ protected:
         });
         const WhenReady closePreview(
             [this] {
+                // The pages are laid out in the background: the run has come through
+                // once its layout is done.
                 auto* preview = qobject_cast<velka::forms::TF_Preview*>(QApplication::activeModalWidget());
-                return preview && (preview->executed() || !shownErrors.isEmpty());
+                return preview
+                    && ((preview->executed() && preview->ppViewer1->pageCountKnown()) || !shownErrors.isEmpty());
             },
             [this] {
                 auto* preview = qobject_cast<velka::forms::TF_Preview*>(QApplication::activeModalWidget());
