@@ -70,6 +70,23 @@ QString firstText(const ReportViewer& viewer)
     return viewer.currentPage() ? viewer.currentPage()->texts().value(0) : QString();
 }
 
+
+// While in scope, the printer prints to a PDF file at path.
+struct PrintToPdf {
+    explicit PrintToPdf(const QString& path)
+    {
+        PrinterDevice::setPrinterFactory([path] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path);
+            return printer;
+        });
+    }
+    ~PrintToPdf() { PrinterDevice::setPrinterFactory({}); }
+    PrintToPdf(const PrintToPdf&) = delete;
+    PrintToPdf& operator=(const PrintToPdf&) = delete;
+};
+
 } // namespace
 
 TEST(ReportViewer, NavigatesLazilyAndKeepsOrDropsPages)
@@ -114,15 +131,7 @@ TEST(ReportViewer, PrintsAFreshRunAndCarriesOn)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("viewer.pdf"));
-    PrinterDevice::setPrinterFactory([path] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(path);
-        return printer;
-    });
-    struct Restore {
-        ~Restore() { PrinterDevice::setPrinterFactory({}); }
-    } restore;
+    const PrintToPdf printTo(path);
     MemoryPipeline rows;
     auto report = tenPages(rows, true);
     report->setShowPrintDialog(false);
@@ -449,15 +458,7 @@ TEST(PrinterDevice, ALongPrintShowsItsProgressPastASecondAndItsCancelDropsTheJob
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.pdf"));
-    PrinterDevice::setPrinterFactory([path] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(path);
-        return printer;
-    });
-    struct Restore {
-        ~Restore() { PrinterDevice::setPrinterFactory({}); }
-    } restore;
+    const PrintToPdf printTo(path);
     SlowRows rows;
     auto report = tenPages(rows, true);
     std::vector<QVariantList> data;
