@@ -6,6 +6,17 @@
 # and join the `nongui_tests` target that the sanitizer run builds. GUI tests are
 # left out where VELKA_GUI_TESTS is off (the sanitizer configuration).
 # DEPENDS: targets the test runs (programs, the plug-in) that must be built first.
+# The GUI test programs share one precompiled header (Widgets, QtTest, GoogleTest),
+# built once by velka_gui_test_pch with the programs' own flags, instead of one per
+# program: the header set is the same and is most of each program's compile time.
+if(VELKA_GUI_TESTS)
+  add_library(velka_gui_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
+  target_link_libraries(velka_gui_test_pch PRIVATE velka_warnings Qt6::Widgets GTest::gtest GTest::gmock)
+  target_compile_definitions(velka_gui_test_pch PRIVATE VELKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_target_properties(velka_gui_test_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  velka_precompile(velka_gui_test_pch tests.h)
+endif()
+
 function(velka_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;DEPENDS;DEFINITIONS;INCLUDES" ${ARGN})
   if(T_GUI AND NOT VELKA_GUI_TESTS)
@@ -23,7 +34,7 @@ function(velka_add_test)
   if(T_GUI)
     target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/gui_main.cpp)
     target_link_libraries(${T_NAME} PRIVATE Qt6::Widgets Qt6::Test)
-    velka_precompile(${T_NAME} tests.h)
+    target_precompile_headers(${T_NAME} REUSE_FROM velka_gui_test_pch)
     set(labels gui)
   else()
     target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/core_main.cpp)
