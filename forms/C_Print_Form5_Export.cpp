@@ -58,14 +58,12 @@ void TF_Print_Form5::exportar_excel2(db::TQuery& Q_Registro, const QString& cami
     try {
         {
             LongDatabaseOperation wait(this, tr("Exportando..."));
-            try {
+            const bool done = wait.run([&] {
                 xlsx::beginQueryExport(XLS, caminho);
                 xlsx::writeQueryRows(Q_Registro, XLS.sheet(0));
-            } catch (...) {
-                if (wait.cancelled())
-                    return; // the user's cancel: nothing saved, nothing to say
-                throw;
-            }
+            });
+            if (!done)
+                return; // the user's cancel: nothing saved, nothing to say
             XLS.save();
         }
         if (ui::MessageBoxes::show({QStringLiteral(".:: Processo Concluído ::."),
@@ -88,13 +86,8 @@ void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& ca
     ppRelatorio.setShowPrintDialog(false);
     {
         LongDatabaseOperation wait(this, tr("Exportando..."));
-        try {
-            ppRelatorio.print();
-        } catch (...) {
-            if (wait.cancelled())
-                return; // the user's cancel: the unfinished file is gone
-            throw;
-        }
+        if (!wait.run([&] { ppRelatorio.print(); }))
+            return; // the user's cancel: the unfinished file is gone
     }
     ui::information(QStringLiteral("Relatório exportado com sucesso"));
 }
@@ -106,13 +99,8 @@ void TF_Print_Form5::exportar_excel(db::TQuery& Q_Registro, const QString& camin
     xlsx::XlsxWriter workbook;
     {
         LongDatabaseOperation wait(this, tr("Exportando..."));
-        try {
-            xlsx::writeQueryCells(Q_Registro, workbook.sheet(0), NumeroTotalColunas);
-        } catch (...) {
-            if (wait.cancelled())
-                return; // the user's cancel: nothing saved
-            throw;
-        }
+        if (!wait.run([&] { xlsx::writeQueryCells(Q_Registro, workbook.sheet(0), NumeroTotalColunas); }))
+            return; // the user's cancel: nothing saved
     }
     workbook.saveAs(caminho);
     ui::information(QStringLiteral("Relatório exportado com sucesso"));

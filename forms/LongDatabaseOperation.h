@@ -21,6 +21,21 @@ struct LongDatabaseOperation {
     LongDatabaseOperation& operator=(const LongDatabaseOperation&) = delete;
 
     bool cancelled() const { return operation.cancelled(); }
+
+    // Runs work. Returns true when it finished, false when it failed because the
+    // user cancelled; any other failure propagates.
+    template <typename Work>
+    bool run(Work&& work)
+    {
+        try {
+            work();
+        } catch (...) {
+            if (cancelled())
+                return false;
+            throw;
+        }
+        return true;
+    }
 };
 
 } // namespace velka::forms

@@ -112,12 +112,7 @@ void TF_PesquisaGlobal::B_PesquisaClick(QObject*)
     forms::LongDatabaseOperation search(this, tr("Pesquisando..."));
     bindWordSearch();
     Query->Close();
-    try {
-        Query->Open();
-    } catch (...) {
-        if (!search.cancelled()) // the user's cancel leaves the grid empty
-            throw;
-    }
+    search.run([this] { Query->Open(); }); // the user's cancel leaves the grid empty
 }
 
 void TF_PesquisaGlobal::Pesquisar1Click(QObject*)

@@ -98,12 +98,7 @@ void TF_PesquisaGlobal2::B_PesquisaClick(QObject*)
     const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(),
                                     ComboBox2->currentText(), Word_Search->text());
     Query->setSql(withSearchLine(Query->SQL(), line)); // a new text closes the query
-    try {
-        Query->Open();
-    } catch (...) {
-        if (!search.cancelled()) // the user's cancel leaves the grid empty
-            throw;
-    }
+    search.run([this] { Query->Open(); }); // the user's cancel leaves the grid empty
 }
 
 void TF_PesquisaGlobal2::Pesquisar1Click(QObject*)

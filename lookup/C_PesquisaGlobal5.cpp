@@ -128,13 +128,8 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
         const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(),
                                         ComboBox2->currentText(), Word_Search->text());
         Query->setSql(withSearchLine(Query->SQL(), line)); // a new text closes the query
-        try {
-            Query->Open();
-        } catch (...) {
-            if (search.cancelled())
-                return; // the user's cancel: the grid stays empty
-            throw;
-        }
+        if (!search.run([this] { Query->Open(); }))
+            return; // the user's cancel: the grid stays empty
     }
     acceptSingleRow();
 }

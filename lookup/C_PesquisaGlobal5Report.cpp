@@ -305,13 +305,8 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
         if (!pnlAtivo->isHidden())
             lines << stateLine();
         Query->setSql(lines); // a new text closes the query
-        try {
-            Query->Open();
-        } catch (...) {
-            if (search.cancelled())
-                return; // the user's cancel: the grid stays empty
-            throw;
-        }
+        if (!search.run([this] { Query->Open(); }))
+            return; // the user's cancel: the grid stays empty
     }
     acceptSingleRow();
 }

@@ -195,12 +195,6 @@ std::vector<int> writtenRows(const std::vector<std::unique_ptr<Worksheet>>& shee
     return rows;
 }
 
-QByteArray folderOf(const QByteArray& nativeFile)
-{
-    const qsizetype slash = nativeFile.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : nativeFile.left(slash);
-}
-
 } // namespace
 
 double spreadsheetSerial(TDateTime value)
@@ -340,9 +334,11 @@ void XlsxWriter::saveAs(const QString& path) const
     OutputFile output(path);
     const std::vector<int> rows = writtenRows(m_sheets);
     if (output.kind() == OutputFile::Kind::Replace) {
-        // The library writes the temporary of the output by name, its own parts beside it.
+        // The library writes the temporary of the output by name. Its own scratch parts go
+        // to the system's temporary folder: it names them before it unlinks them, and a
+        // run killed in between must leave nothing in the target's folder.
         const QByteArray content = output.contentPath();
-        const int libraryErrno = writeWorkbook(m_sheets, content, folderOf(toNativePath(QDir(path).absolutePath())), path);
+        const int libraryErrno = writeWorkbook(m_sheets, content, toNativePath(QDir::tempPath()), path);
         output.commit([&](int fd) { checkWritten(fd, rows, path, libraryErrno); });
         return;
     }
