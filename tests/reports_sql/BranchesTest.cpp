@@ -11,14 +11,6 @@ namespace {
 
 class ReportBranches : public StatementRowsSuite {};
 
-struct AdvanceFigures {
-    int chave;
-    const char* rule;
-    double valorAdiantamento;
-    double compensado;
-    double resarcido;
-};
-
 TEST_F(ReportBranches, MainStatementSumsEachKindOfDocument)
 {
     const AdvanceFigures cases[] = {
@@ -38,10 +30,7 @@ TEST_F(ReportBranches, MainStatementSumsEachKindOfDocument)
     const Rows rows = runStatement(ReportStatement::Relatorio, marchFilters());
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chave << ": " << c.rule);
-        const Row row = onlyRowOf(rows, c.chave);
-        EXPECT_NEAR(num(row, "VALOR_ADIANTAMENTO"), c.valorAdiantamento, 1e-9);
-        EXPECT_NEAR(num(row, "T_COMPENSADO"), c.compensado, 1e-9);
-        EXPECT_NEAR(num(row, "T_RESARCIDO"), c.resarcido, 1e-9);
+        expectFigures(rows, c);
     }
 }
 

@@ -101,19 +101,11 @@ public:
     static void SetUpTestSuite() { setUpSuite(mendedRulesRows(), true); }
 };
 
-struct Expected {
-    int chave;
-    const char* rule;
-    double valor;
-    double compensado;
-    double resarcido;
-};
-
 // Each advance's one row in the main statement, and its supplier's one row in
 // the synthetic statement with the same figures.
 TEST_F(ReportMendedRules, EveryStatementCountsEachAdvanceOnceInNationalCurrency)
 {
-    const Expected cases[] = {
+    const AdvanceFigures cases[] = {
         {301, "linked invoice of a foreign advance converted", 400, 240, 0},
         {302, "instalment and occurrence of a foreign advance converted", 400, 400, 0},
         {303, "amount paid with a foreign advance converted", 400, 100, 0},
@@ -128,10 +120,7 @@ TEST_F(ReportMendedRules, EveryStatementCountsEachAdvanceOnceInNationalCurrency)
     const Rows synthetic = runStatement(ReportStatement::RelatorioSintetico, marchFilters());
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chave << ": " << c.rule);
-        const Row row = onlyRowOf(main, c.chave);
-        EXPECT_NEAR(num(row, "VALOR_ADIANTAMENTO"), c.valor, 1e-9);
-        EXPECT_NEAR(num(row, "T_COMPENSADO"), c.compensado, 1e-9);
-        EXPECT_NEAR(num(row, "T_RESARCIDO"), c.resarcido, 1e-9);
+        const Row row = expectFigures(main, c);
 
         const Rows supplier = rowsWhere(synthetic, QStringLiteral("CODIGO_FORNECEDOR"), row.value("CODIGO_FORNECEDOR"));
         ASSERT_EQ(supplier.size(), 1u);

@@ -114,4 +114,13 @@ Row onlyRowOf(const Rows& rows, int chave)
     return found.empty() ? Row{} : found.front();
 }
 
+Row expectFigures(const Rows& main, const AdvanceFigures& figures)
+{
+    const Row row = onlyRowOf(main, figures.chave);
+    EXPECT_NEAR(num(row, "VALOR_ADIANTAMENTO"), figures.valor, 1e-9);
+    EXPECT_NEAR(num(row, "T_COMPENSADO"), figures.compensado, 1e-9);
+    EXPECT_NEAR(num(row, "T_RESARCIDO"), figures.resarcido, 1e-9);
+    return row;
+}
+
 } // namespace reports_sql

@@ -43,4 +43,16 @@ QDate dateOf(const Row& row, const char* name);
 // The only row of an advance in a main-statement result; fails when there is not exactly one.
 Row onlyRowOf(const Rows& rows, int chave);
 
+// What the main statement sums for one advance, and the rule that case shows.
+struct AdvanceFigures {
+    int chave;
+    const char* rule;
+    double valor;      // VALOR_ADIANTAMENTO
+    double compensado; // T_COMPENSADO
+    double resarcido;  // T_RESARCIDO
+};
+// Checks the advance's only row among the main statement's rows against the
+// figures, and returns that row.
+Row expectFigures(const Rows& main, const AdvanceFigures& figures);
+
 } // namespace reports_sql
