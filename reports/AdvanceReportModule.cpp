@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/report/Report.h"
 #include "datamodule/U_Funcoes.h"
+#include "reports/ReportParams.h"
 #include "reports/ReportStatements.h"
 
 #include <QFile>
@@ -35,11 +36,6 @@ void prepareQuery(db::TQuery& query, ReportStatement which)
     query.setObjectName(statementName(which));
     query.setDatabaseName(kDatabase);
     query.setSql(statementLines(which));
-}
-
-QString flag(bool on)
-{
-    return on ? QStringLiteral("S") : QStringLiteral("N");
 }
 
 } // namespace
@@ -103,19 +99,6 @@ db::TQuery& AdvanceReportModule::mainQuery(ReportForm form)
 report::Report& AdvanceReportModule::reportFor(ReportForm form) const
 {
     return form == ReportForm::Analitico ? *ppReport1 : *ppReport2;
-}
-
-void AdvanceReportModule::setReportParams(db::TQuery& query, const ReportFilters& filters)
-{
-    query.ParamByName(QStringLiteral("codigo_empresa")).setAsFloat(filters.codigoEmpresa);
-    query.ParamByName(QStringLiteral("codigo_fornecedor")).setAsFloat(filters.codigoFornecedor);
-    query.ParamByName(QStringLiteral("empenho")).setAsFloat(filters.empenho);
-    query.ParamByName(QStringLiteral("data_inicial")).setAsDate(filters.dataInicial);
-    query.ParamByName(QStringLiteral("data_final")).setAsDate(filters.dataFinal);
-    query.ParamByName(QStringLiteral("data_base")).setAsDate(filters.dataBase);
-    query.ParamByName(QStringLiteral("filtra_rede")).setAsFloat(filters.filtraRede ? 1 : 0);
-    query.ParamByName(QStringLiteral("pendente")).setAsString(flag(filters.pendentes));
-    query.ParamByName(QStringLiteral("compensado")).setAsString(flag(filters.compensados));
 }
 
 void AdvanceReportModule::setHeaderChecks(report::CheckBox& pendentes, report::CheckBox& compensados,

@@ -49,9 +49,6 @@ public:
     // key, and opens it.
     void openDetail(const ReportFilters& filters, double chave);
 
-    // Every parameter of a report statement except "chave", by name.
-    static void setReportParams(db::TQuery& query, const ReportFilters& filters);
-
     // --- components ---
     db::TQuery Q_Empresa;
     db::TQuery Q_Relatorio;

@@ -10,11 +10,11 @@
 #include "platform/ui/Application.h"
 #include "plugin/SharedObjects.h"
 #include "datamodule/U_Datamodule_Library.h"
-#include "reports/AdvanceReportModule.h"
 #include "reports/ReportStatements.h"
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 #include "reports/tools/ReportCommand.h"
 #include "tests/reports/ReportTesting.h"
+#include "tests/support/StatementRun.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -147,7 +147,7 @@ TEST(CommandLineOptions, RefusesMalformedCommandLines)
 
 // --- runs on the fixture database ---
 
-class CommandLineRun : public reportstest::FixtureSuite {
+class CommandLineRun : public advancetest::ReportRowsSuite {
 protected:
     QTemporaryDir m_out;
 };
@@ -173,7 +173,7 @@ TEST_F(CommandLineRun, RefusedRunsWriteNoFile)
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << output << ' ' << c.arguments.join(' ').toStdString());
             const QString file = m_out.filePath(QStringLiteral("refused.out"));
-            const ProgramRun run = runProgram(QStringList{"--db", s_fixture->path(), QString::fromLatin1(output), file}
+            const ProgramRun run = runProgram(QStringList{"--db", fixture().path(), QString::fromLatin1(output), file}
                                               + c.arguments);
             EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
             EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
@@ -184,7 +184,7 @@ TEST_F(CommandLineRun, RefusedRunsWriteNoFile)
 
 TEST_F(CommandLineRun, WritesTheChosenOutput)
 {
-    const QStringList march{"--db", s_fixture->path(), "--from", "2024-03-01", "--to", "31/03/2024",
+    const QStringList march{"--db", fixture().path(), "--from", "2024-03-01", "--to", "31/03/2024",
                             "--base-date", "30/04/2024"};
     const QString pdf = m_out.filePath(QStringLiteral("r.pdf"));
     const ProgramRun pdfRun = runProgram(march + QStringList{"--compensated", "--pending", "--pdf", pdf});
@@ -413,12 +413,10 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             velka::reports::ReportFilters filters = yearFilters(form);
             filters.ordem = order;
             velka::db::TQuery query;
-            query.setDatabaseName(QStringLiteral("Data_Base"));
-            query.setSql(velka::reports::statementLines(form == ReportForm::Analitico
-                                                            ? velka::reports::ReportStatement::Relatorio
-                                                            : velka::reports::ReportStatement::RelatorioSintetico));
-            velka::reports::applyReportOrder(query, order);
-            velka::reports::AdvanceReportModule::setReportParams(query, filters);
+            advancetest::prepareStatement(query,
+                                          form == ReportForm::Analitico ? velka::reports::ReportStatement::Relatorio
+                                                                        : velka::reports::ReportStatement::RelatorioSintetico,
+                                          filters);
             query.Open();
             const QJsonArray rows = root.value(QStringLiteral("rows")).toArray();
             ASSERT_GT(rows.size(), 10);
@@ -448,14 +446,11 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
             const QJsonObject documents = root.value(QStringLiteral("documents")).toObject();
             EXPECT_EQ(documents.size(), static_cast<qsizetype>(keys.size()));
             velka::db::TQuery detail;
-            detail.setDatabaseName(QStringLiteral("Data_Base"));
-            detail.setSql(velka::reports::statementLines(velka::reports::ReportStatement::SubRelatorio));
-            velka::reports::applyReportOrder(detail, order);
+            advancetest::prepareStatement(detail, velka::reports::ReportStatement::SubRelatorio, filters);
             int withDocuments = 0;
             QJsonObject referenceDocuments;
             for (const qint64 key : keys) {
                 detail.Close();
-                velka::reports::AdvanceReportModule::setReportParams(detail, filters);
                 detail.ParamByName(QStringLiteral("chave")).setAsFloat(static_cast<double>(key));
                 detail.Open();
                 const QJsonArray lines = documents.value(QString::number(key)).toArray();
@@ -476,54 +471,31 @@ TEST_F(CommandLineDemo, JsonRowsAreTheStatementsRows)
 // Two advances settled to the cent by amounts whose binary sums miss: 40.06 by
 // 0.01 + 40.05 (40.059999999999995) and 0.30 by 0.10 + 0.20 (0.30000000000000004,
 // so its balance is -0.00000000000000006), and one of 100 with no document.
-class CommandLineAmounts : public ::testing::Test {
+class CommandLineAmounts : public advancetest::AdvanceSuite {
 public:
     static void SetUpTestSuite()
     {
-        velka::erp::registerErpDriver();
-        s_fixture = new velka::erp::TestDatabase; // freed in TearDownTestSuite
-        s_fixture->exec(QStringLiteral(R"SQL(BEGIN;
-INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'EMPRESA UM');
-INSERT INTO VELKA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (100, 'ADIANTAMENTOS');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (10, 'ALFA');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (20, 'BETA');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (30, 'GAMA');
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (1, 1, 10, 'AD-1', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 40.06);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1, 1, 40.06, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (1, 100);
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (91, 1, 10, 'DUP-91', 'N', '2024-03-10 00:00:00', '2024-03-10 00:00:00', 0.01);
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (92, 1, 10, 'DUP-92', 'N', '2024-03-11 00:00:00', '2024-03-11 00:00:00', 40.05);
-INSERT INTO VELKA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (91, 91, '2024-03-10 00:00:00');
-INSERT INTO VELKA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (92, 92, '2024-03-11 00:00:00');
-INSERT INTO VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO VALUES (1, 1, 91, 91, 0.01);
-INSERT INTO VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO VALUES (2, 1, 92, 92, 40.05);
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (2, 1, 20, 'AD-2', 'A', '2024-03-06 00:00:00', '2024-03-06 00:00:00', 0.30);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (2, 2, 0.30, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (2, 100);
-INSERT INTO VELKA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL)
-  VALUES (2, 902, '2024-03-12 00:00:00', '2024-03-12 00:00:00', 0.30);
-INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, PARCELA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (2, 1, 2, 0.10);
-INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, PARCELA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (2, 2, 2, 0.20);
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (3, 1, 30, 'AD-3', 'A', '2024-03-07 00:00:00', '2024-03-07 00:00:00', 100);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (3, 3, 100, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (3, 100);
-COMMIT;)SQL"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_fixture;
-        s_fixture = nullptr;
+        advancetest::AdvanceRows rows;
+        rows.company(1, "EMPRESA UM");
+        rows.account(100, "ADIANTAMENTOS");
+        rows.supplier({.code = 10, .name = "ALFA"});
+        rows.supplier({.code = 20, .name = "BETA"});
+        rows.supplier({.code = 30, .name = "GAMA"});
+        rows.advance({.title = 1, .supplier = 10, .issued = {2024, 3, 5}, .value = 40.06});
+        rows.titlePaid(1, {.title = 91, .date = {2024, 3, 10}, .value = 0.01, .paid = 0.01});
+        rows.titlePaid(1, {.title = 92, .date = {2024, 3, 11}, .value = 40.05, .paid = 40.05});
+        rows.advance({.title = 2, .supplier = 20, .issued = {2024, 3, 6}, .value = 0.30});
+        rows.invoice({.id = 2, .number = 902, .issued = {2024, 3, 12}, .entered = {2024, 3, 12}, .total = 0.30});
+        rows.instalment(2, 2, 0.10);
+        rows.instalment(2, 2, 0.20);
+        rows.advance({.title = 3, .supplier = 30, .issued = {2024, 3, 7}, .value = 100});
+        setUpSuite(rows);
     }
 
 protected:
     QStringList run(const QString& form, const QString& output, const QString& file)
     {
-        const QStringList arguments{"--db", s_fixture->path(), "--company", "1", "--from", "01/03/2024", "--to",
+        const QStringList arguments{"--db", fixture().path(), "--company", "1", "--from", "01/03/2024", "--to",
                                     "31/03/2024", "--base-date", "30/04/2024", "--pending", "--compensated",
                                     "--form", form, output, file};
         const ProgramRun program = runProgram(arguments);
@@ -534,11 +506,8 @@ protected:
         return QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    static velka::erp::TestDatabase* s_fixture;
     QTemporaryDir m_out;
 };
-
-velka::erp::TestDatabase* CommandLineAmounts::s_fixture = nullptr;
 
 TEST_F(CommandLineAmounts, CsvWritesCentsAndFixedPercentages)
 {

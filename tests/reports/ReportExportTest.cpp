@@ -6,7 +6,7 @@
 #include "tests/support/TestFixture.h"
 #include "erp/ClientSession.h"
 #include "host/PluginLibrary.h"
-#include "tests/reports/ReportFixture.h"
+#include "tests/support/AdvanceFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,7 +70,7 @@ private:
     std::unique_ptr<PluginLibrary> m_library;
 };
 
-class ReportExport : public reportstest::FixtureSuite {};
+class ReportExport : public advancetest::ReportRowsSuite {};
 
 // What a modal call showed, read from inside its modal loop, after which the window is closed.
 struct ModalVisit {
@@ -124,7 +124,7 @@ TEST_F(ReportExport, ModalFlagIsTheLowByteOfEdx)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "EDX 0x" << std::hex << c.edx);
-        BoundPlugin plugin(s_fixture->path());
+        BoundPlugin plugin(fixture().path());
         if (c.modal) {
             ModalVisit visit;
             const auto poll = visitModalWindow(visit);
@@ -149,7 +149,7 @@ TEST_F(ReportExport, TwoModelessWindowsAtOnce)
     QPointer<QWidget> first;
     QPointer<QWidget> second;
     {
-        BoundPlugin plugin(s_fixture->path());
+        BoundPlugin plugin(fixture().path());
         plugin.report(0);
         plugin.report(0);
         const QList<QWidget*> windows = reportWindows();
@@ -168,7 +168,7 @@ TEST_F(ReportExport, TwoModelessWindowsAtOnce)
 
 TEST_F(ReportExport, WindowOpensWithTheSessionsCompanyAndTheServersDate)
 {
-    BoundPlugin plugin(s_fixture->path());
+    BoundPlugin plugin(fixture().path());
     QString company;
     QList<QDate> dates;
     QStringList labels;
@@ -214,7 +214,7 @@ TEST_F(ReportExport, CaptionsFollowTheSessionsLanguage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        BoundPlugin plugin(s_fixture->path(), c.language);
+        BoundPlugin plugin(fixture().path(), c.language);
         QStringList seen;
         ModalVisit visit;
         const auto poll = visitModalWindow(visit, [&seen](QWidget* window) {

@@ -5,7 +5,7 @@
 #include "tests/support/TestFixture.h"
 #include "reports/tools/ReportCommand.h"
 #include "reports/tools/ReportProgress.h"
-#include "tests/reports/ReportFixture.h"
+#include "tests/support/AdvanceFixture.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -108,11 +108,11 @@ TerminalRun runOnTerminal(const QStringList& arguments)
     return run;
 }
 
-class ReportProgressRun : public reportstest::FixtureSuite {
+class ReportProgressRun : public advancetest::ReportRowsSuite {
 protected:
     QStringList march(const char* output, const QString& file) const
     {
-        return {"--db", s_fixture->path(), "--company", "0", "--from", "01/03/2024", "--to", "31/03/2024",
+        return {"--db", fixture().path(), "--company", "0", "--from", "01/03/2024", "--to", "31/03/2024",
                 "--base-date", "30/04/2024", "--pending", "--compensated", QString::fromLatin1(output), file};
     }
 

@@ -1,6 +1,5 @@
 #include "tests/reports/ReportTesting.h"
 
-#include "erp/ErpDriver.h"
 #include "forms/CreateForm.h"
 #include "forms/U_Preview.h"
 #include "platform/db/TDatabase.h"
@@ -33,11 +32,7 @@ constexpr double kSameLineMm = 0.5;
 
 LibraryEnvironment::LibraryEnvironment()
 {
-    velka::erp::registerErpDriver();
-    velka::erp::TestDatabaseOptions options;
-    options.companies = {1, 2};
-    m_fixture = std::make_unique<velka::erp::TestDatabase>(options);
-    insertFixtureRows(*m_fixture);
+    m_fixture = advancetest::advanceDatabase(advancetest::reportRows());
 
     velka::createLibraryObjects();
     // The host's connection: the role enabled and the session's company set.

@@ -1,9 +1,8 @@
 #pragma once
-// Shared pieces of the report window tests: a small ERP database whose report
-// figures are known (see ReportTesting.cpp for the rows), the library's shared
-// objects bound to it, and helpers that read the page document of a preview.
-#include "tests/support/TestFixture.h"
-#include "tests/reports/ReportFixture.h"
+// Shared pieces of the report window tests: the library's shared objects bound
+// to a fixture database of the report's rows (advancetest::reportRows), and
+// helpers that read the page document of a preview.
+#include "tests/support/AdvanceFixture.h"
 #include "platform/report/PageDocument.h"
 #include "platform/ui/MessageBoxes.h"
 

@@ -1,6 +1,6 @@
 // What each kind of settling document contributes to an advance: the per-advance
 // sums of the main statement and the document lines of the detail statement.
-#include "tests/reports_sql/AdvanceFixture.h"
+#include "tests/reports_sql/StatementTesting.h"
 
 #include <optional>
 
@@ -9,15 +9,7 @@ using velka::reports::ReportStatement;
 
 namespace {
 
-class ReportBranches : public AdvanceDatabaseTest {};
-
-struct AdvanceFigures {
-    int chave;
-    const char* rule;
-    double valorAdiantamento;
-    double compensado;
-    double resarcido;
-};
+class ReportBranches : public StatementRowsSuite {};
 
 TEST_F(ReportBranches, MainStatementSumsEachKindOfDocument)
 {
@@ -35,13 +27,10 @@ TEST_F(ReportBranches, MainStatementSumsEachKindOfDocument)
         {161, "no document: the advance alone", 250, 0, 0},
         {163, "reimbursed advance carries its payments on its own row", 900, 200, 100},
     };
-    const Rows rows = runStatement(ReportStatement::Relatorio, Filters{});
+    const Rows rows = runStatement(ReportStatement::Relatorio, marchFilters());
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chave << ": " << c.rule);
-        const Row row = onlyRowOf(rows, c.chave);
-        EXPECT_NEAR(num(row, "VALOR_ADIANTAMENTO"), c.valorAdiantamento, 1e-9);
-        EXPECT_NEAR(num(row, "T_COMPENSADO"), c.compensado, 1e-9);
-        EXPECT_NEAR(num(row, "T_RESARCIDO"), c.resarcido, 1e-9);
+        expectFigures(rows, c);
     }
 }
 
@@ -98,7 +87,7 @@ TEST_F(ReportBranches, DetailStatementListsDocumentsWithRunningBalance)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chave << ": " << c.rule);
-        const Rows rows = runDetail(c.chave, Filters{});
+        const Rows rows = runDetail(c.chave, marchFilters());
         ASSERT_EQ(rows.size(), c.lines.size());
         for (size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "line " << i + 1);
@@ -123,11 +112,11 @@ TEST_F(ReportBranches, DetailStatementListsDocumentsWithRunningBalance)
 // the same documents when all are dated before the base date.
 TEST_F(ReportBranches, DetailTotalsMatchTheMainStatementWhenAllDocumentsCount)
 {
-    const Rows main = runStatement(ReportStatement::Relatorio, Filters{});
+    const Rows main = runStatement(ReportStatement::Relatorio, marchFilters());
     for (int chave : {101, 111, 141, 163}) {
         SCOPED_TRACE(chave);
         const Row advance = onlyRowOf(main, chave);
-        const Rows lines = runDetail(chave, Filters{});
+        const Rows lines = runDetail(chave, marchFilters());
         ASSERT_FALSE(lines.empty());
         for (const Row& line : lines) {
             EXPECT_NEAR(num(line, "T_COMPENSADO"), num(advance, "T_COMPENSADO"), 1e-9);

@@ -1,13 +1,13 @@
 // Pending and compensated advances, judged at cent precision, and the supplier
 // totals over the advances listed.
-#include "tests/reports_sql/AdvanceFixture.h"
+#include "tests/reports_sql/StatementTesting.h"
 
 using namespace reports_sql;
 using velka::reports::ReportStatement;
 
 namespace {
 
-class ReportClassification : public AdvanceDatabaseTest {};
+class ReportClassification : public StatementRowsSuite {};
 
 const std::vector<int> pendingAdvances{101, 102, 103, 104, 111, 112, 121, 152, 161, 163, 171, 173, 192, 201, 211};
 const std::vector<int> compensatedAdvances{131, 132, 133, 141, 151, 193, 221};
@@ -25,7 +25,7 @@ TEST_F(ReportClassification, PendingAndCompensatedChoices)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "pendentes " << c.pendentes << ", compensados " << c.compensados);
-        Filters f;
+        auto f = marchFilters();
         f.pendentes = c.pendentes;
         f.compensados = c.compensados;
         EXPECT_EQ(chaves(runStatement(ReportStatement::Relatorio, f)), c.expected);
@@ -37,7 +37,7 @@ TEST_F(ReportClassification, PendingAndCompensatedChoices)
 // short of 40.06 and 0.10 + 0.20 overshoots 0.30. Settled to the cent is settled.
 TEST_F(ReportClassification, SettledToTheCentCountsAsCompensated)
 {
-    Filters compensatedOnly;
+    auto compensatedOnly = marchFilters();
     compensatedOnly.pendentes = false;
     const Rows rows = runStatement(ReportStatement::Relatorio, compensatedOnly);
     // 131: two titles paid with the advance, 0.01 + 40.05 against 40.06.
@@ -51,7 +51,7 @@ TEST_F(ReportClassification, SettledToTheCentCountsAsCompensated)
     EXPECT_NEAR(num(onlyRowOf(rows, 132), "T_COMPENSADO"), 0.30, 1e-9);
     EXPECT_EQ(column(runDetail(132, compensatedOnly), "DOC"), (QVariantList{"NF - 9032", "NF - 9032"}));
 
-    Filters pendingOnly;
+    auto pendingOnly = marchFilters();
     pendingOnly.compensados = false;
     for (int chave : {131, 132, 133})
         EXPECT_TRUE(runDetail(chave, pendingOnly).empty()) << chave;
@@ -60,16 +60,16 @@ TEST_F(ReportClassification, SettledToTheCentCountsAsCompensated)
 // The supplier totals add up the advances that pass the choice, not all of them.
 TEST_F(ReportClassification, SupplierTotalsCoverTheListedAdvances)
 {
-    const Rows both = rowsWhere(runStatement(ReportStatement::Relatorio, Filters{}), "CODIGO_FORNECEDOR", 30);
+    const Rows both = rowsWhere(runStatement(ReportStatement::Relatorio, marchFilters()), "CODIGO_FORNECEDOR", 30);
     ASSERT_EQ(both.size(), 4u);
     for (const Row& row : both) {
         EXPECT_NEAR(num(row, "TOTAL_COMPENSADO"), 350 + 40.06 + 0.30 + 0.30, 1e-9);
         EXPECT_NEAR(num(row, "TOTAL_RESARCIDO"), 0, 1e-9);
     }
-    for (const Row& row : rowsWhere(runStatement(ReportStatement::Relatorio, Filters{}), "CODIGO_FORNECEDOR", 20))
+    for (const Row& row : rowsWhere(runStatement(ReportStatement::Relatorio, marchFilters()), "CODIGO_FORNECEDOR", 20))
         EXPECT_NEAR(num(row, "TOTAL_RESARCIDO"), 300 + 150, 1e-9);
 
-    Filters pendingOnly;
+    auto pendingOnly = marchFilters();
     pendingOnly.compensados = false;
     const Rows pending = rowsWhere(runStatement(ReportStatement::Relatorio, pendingOnly), "CODIGO_FORNECEDOR", 30);
     ASSERT_EQ(pending.size(), 1u);

@@ -5,7 +5,7 @@
 // main statement counts documents dated up to the base date, the detail's totals
 // count them all; the detail dates a linked invoice by its entry and needs a cost
 // row with a known account.
-#include "tests/reports_sql/AdvanceFixture.h"
+#include "tests/reports_sql/StatementTesting.h"
 
 #include "erp/DemoGenerator.h"
 #include "erp/ErpDriver.h"
@@ -65,12 +65,12 @@ public:
     }
 
 protected:
-    static Filters year()
+    static velka::reports::ReportFilters year()
     {
-        Filters f;
-        f.inicial = QDate(2024, 1, 1);
-        f.final_ = QDate(2024, 12, 31);
-        f.base = QDate(2024, 9, 30);
+        auto f = marchFilters();
+        f.dataInicial = QDate(2024, 1, 1);
+        f.dataFinal = QDate(2024, 12, 31);
+        f.dataBase = QDate(2024, 9, 30);
         return f;
     }
 
@@ -143,14 +143,15 @@ TEST_F(DemoReconciliation, SyntheticRowsAreTheSumsOfTheAnalyticRows)
         for (const ReportOrder order : {ReportOrder::Numerica, ReportOrder::Alfabetica}) {
             SCOPED_TRACE(testing::Message() << (pendentes ? "pending " : "") << (compensados ? "compensated " : "")
                                             << (order == ReportOrder::Numerica ? "numeric" : "alphabetical"));
-            Filters f = year();
+            auto f = year();
             f.pendentes = pendentes;
             f.compensados = compensados;
+            f.ordem = order;
 
             // The main rows summed per supplier and company, kept per supplier: the
             // synthetic statement names the company only when one is chosen.
             std::map<std::pair<int, int>, Figures> sums;
-            for (const Row& row : runStatement(ReportStatement::Relatorio, f, order)) {
+            for (const Row& row : runStatement(ReportStatement::Relatorio, f)) {
                 Figures& s = sums[{row.value("CODIGO_FORNECEDOR").toInt(), row.value("CODIGO_EMPRESA").toInt()}];
                 s.valor += num(row, "VALOR_ADIANTAMENTO");
                 s.compensado += num(row, "T_COMPENSADO");
@@ -161,7 +162,7 @@ TEST_F(DemoReconciliation, SyntheticRowsAreTheSumsOfTheAnalyticRows)
                 expected[key.first].push_back(s);
 
             std::map<int, std::vector<Figures>> actual;
-            const Rows synthetic = runStatement(ReportStatement::RelatorioSintetico, f, order);
+            const Rows synthetic = runStatement(ReportStatement::RelatorioSintetico, f);
             for (const Row& row : synthetic) {
                 const Figures s{num(row, "VALOR_ADIANTAMENTO"), num(row, "COMPENSADO"), num(row, "RESARCIDO")};
                 EXPECT_NEAR(num(row, "SALDO"), s.valor - s.compensado - s.resarcido, 0.005);
@@ -195,12 +196,12 @@ TEST_F(DemoReconciliation, SyntheticRowsAreTheSumsOfTheAnalyticRows)
 // advances with a document dated after the base date.
 TEST_F(DemoReconciliation, DetailDiffersFromTheMainRowOnlyWhereTheReadmeSays)
 {
-    const Filters f = year();
+    const auto f = year();
     const std::set<int> invoiceEnteredLater = keys(
         "SELECT TP.SEQUENCIAL_TITULO_PAGAR FROM VELKA_FIN.TITULO_PAGAR TP, VELKA_MAT.NOTA_ENTRADA NE"
         " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = TP.SEQUENCIAL_NOTA_ENTRADA AND NE.DATA_EMISSAO <= :base AND NE.DATA_ENTRADA > :base"
         " AND NOT EXISTS (SELECT 1 FROM VELKA_MAT.VENCIMENTOS_NOTA VN WHERE VN.SEQUENCIAL_TITULO_PAGAR = TP.SEQUENCIAL_TITULO_PAGAR)",
-        f.base);
+        f.dataBase);
     const std::set<int> noKnownAccount = keys(
         "SELECT TP.SEQUENCIAL_TITULO_PAGAR FROM VELKA_FIN.TITULO_PAGAR TP WHERE TP.ORIGEM = 'A' AND NOT EXISTS"
         " (SELECT 1 FROM VELKA_FIN.CUSTO_TITULO_PAGAR C, VELKA_GER.EMPENHO E"
@@ -223,7 +224,7 @@ TEST_F(DemoReconciliation, DetailDiffersFromTheMainRowOnlyWhereTheReadmeSays)
         "          THEN TO_DATE(REPLACE(HO.COMPLEMENTO, '.', NULL), 'DD/MM/YYYY') END > :base"
         " UNION SELECT TP.SEQUENCIAL_TITULO_PAGAR FROM VELKA_FIN.TITULO_PAGAR TP, VELKA_MAT.NOTA_ENTRADA NE"
         " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = TP.SEQUENCIAL_NOTA_ENTRADA AND NE.DATA_ENTRADA > :base",
-        f.base);
+        f.dataBase);
 
     const Rows main = runStatement(ReportStatement::Relatorio, f);
     std::map<int, int> rowsOf;
@@ -239,7 +240,7 @@ TEST_F(DemoReconciliation, DetailDiffersFromTheMainRowOnlyWhereTheReadmeSays)
         const Rows lines = runDetail(chave, f);
         Figures printed;
         for (const Row& line : lines) {
-            EXPECT_LE(dateOf(line, "DATA_DOC"), f.base);
+            EXPECT_LE(dateOf(line, "DATA_DOC"), f.dataBase);
             printed.compensado += num(line, "COMPENSADO");
             printed.resarcido += num(line, "RESARCIDO");
         }

@@ -3,7 +3,7 @@
 // closing rate read as the quotation of the issue date, and a travel advance left
 // out of every branch. Each advance below is the smallest case of one rule, on a
 // supplier of its own.
-#include "tests/reports_sql/AdvanceFixture.h"
+#include "tests/reports_sql/StatementTesting.h"
 
 #include <map>
 
@@ -14,165 +14,98 @@ namespace {
 
 // March 2024, base date 30/04/2024. Index 2 is quoted 5.0; most foreign advances
 // carry a closing rate of 4.0. Occurrence 7 records an advance settlement.
-const char mendedRulesSql[] = R"SQL(
-INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'EMPRESA UM');
-INSERT INTO VELKA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (2, 'DOLAR');
-INSERT INTO VELKA_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, '2024-01-01 00:00:00', 5.0);
-INSERT INTO VELKA_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO) VALUES (7, 'ACERTO DE ADIANTAMENTO');
-INSERT INTO VELKA_FIN.PARAMETROS (CODIGO_EMPRESA, OCORRENCIA_ADIANTAMENTO) VALUES (1, 7);
-INSERT INTO VELKA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (100, 'ADIANTAMENTOS');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (31, 'NOTA LIGADA');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (32, 'PARCELA E OCORRENCIA');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (33, 'TITULO PAGO');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (34, 'DOIS REGISTROS');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (35, 'DUAS PARCELAS');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (36, 'VIAGEM');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (37, 'VALOR REGISTRADO');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (38, 'SEM CAMBIO');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (39, 'PROPRIA LINHA');
-INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (40, 'TITULO E DOIS REGISTROS');
+advancetest::AdvanceRows mendedRulesRows()
+{
+    advancetest::AdvanceRows rows;
+    rows.company(1, "EMPRESA UM");
+    rows.currency(2, "DOLAR", {2024, 1, 1}, 5.0);
+    rows.occurrenceKind(7, "ACERTO DE ADIANTAMENTO");
+    rows.settlementOccurrence(1, 7);
+    rows.account(100, "ADIANTAMENTOS");
+    const struct {
+        int code;
+        const char* name;
+    } suppliers[] = {{31, "NOTA LIGADA"},    {32, "PARCELA E OCORRENCIA"}, {33, "TITULO PAGO"},
+                     {34, "DOIS REGISTROS"}, {35, "DUAS PARCELAS"},        {36, "VIAGEM"},
+                     {37, "VALOR REGISTRADO"}, {38, "SEM CAMBIO"},         {39, "PROPRIA LINHA"},
+                     {40, "TITULO E DOIS REGISTROS"}};
+    for (const auto& s : suppliers)
+        rows.supplier({.code = s.code, .name = QString::fromLatin1(s.name)});
+    const QDate issued(2024, 3, 5);
 
--- 301: foreign advance of 100 at 4.0 (400) with a linked invoice of 60 (240).
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR, CODIGO_INDICE, VALOR_FECHAMENTO_CAMBIO, SEQUENCIAL_NOTA_ENTRADA)
-  VALUES (301, 1, 31, 'AD-301', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 100, 2, 4.0, 801);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1301, 301, 100, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (301, 100);
-INSERT INTO VELKA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL)
-  VALUES (801, 9801, '2024-03-10 00:00:00', '2024-03-11 00:00:00', 60);
+    // 301: foreign advance of 100 at 4.0 (400) with a linked invoice of 60 (240).
+    rows.advance({.title = 301, .supplier = 31, .issued = issued, .value = 100, .currency = 2, .closingRate = 4.0,
+                  .linkedInvoice = 801});
+    rows.invoice({.id = 801, .number = 9801, .issued = {2024, 3, 10}, .entered = {2024, 3, 11}, .total = 60});
 
--- 302: foreign advance of 100 at 4.0 (400): an instalment of 30 (120), then the
--- settlement occurrence for the remaining 70 (280).
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR, CODIGO_INDICE, VALOR_FECHAMENTO_CAMBIO)
-  VALUES (302, 1, 32, 'AD-302', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 100, 2, 4.0);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1302, 302, 100, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (302, 100);
-INSERT INTO VELKA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL)
-  VALUES (802, 9802, '2024-03-11 00:00:00', '2024-03-12 00:00:00', 30);
-INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (802, 302, 30);
-INSERT INTO VELKA_FIN.HISTORICO_OCORRENCIA (SEQUENCIAL_TITULO_PAGAR, ID_OCORRENCIA_PAGAR, OBSERVACAO, COMPLEMENTO)
-  VALUES (302, 7, 'ACERTO 302', '20/03/2024');
+    // 302: foreign advance of 100 at 4.0 (400): an instalment of 30 (120), then the
+    // settlement occurrence for the remaining 70 (280).
+    rows.advance({.title = 302, .supplier = 32, .issued = issued, .value = 100, .currency = 2, .closingRate = 4.0});
+    rows.invoice({.id = 802, .number = 9802, .issued = {2024, 3, 11}, .entered = {2024, 3, 12}, .total = 30});
+    rows.instalment(802, 302, 30);
+    rows.occurrence(302, 7, "ACERTO 302", "20/03/2024");
 
--- 303: foreign advance of 100 at 4.0 (400) pays 25 of a national title of 100:
--- the amount paid is in the advance's currency (100).
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR, CODIGO_INDICE, VALOR_FECHAMENTO_CAMBIO)
-  VALUES (303, 1, 33, 'AD-303', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 100, 2, 4.0);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1303, 303, 100, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (303, 100);
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (903, 1, 33, 'DUP-903', 'N', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 100);
-INSERT INTO VELKA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (7303, 903, '2024-03-15 00:00:00');
-INSERT INTO VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO VALUES (1, 303, 903, 7303, 25);
+    // 303: foreign advance of 100 at 4.0 (400) pays 25 of a national title of 100:
+    // the amount paid is in the advance's currency (100).
+    rows.advance({.title = 303, .supplier = 33, .issued = issued, .value = 100, .currency = 2, .closingRate = 4.0});
+    rows.titlePaid(303, {.title = 903, .date = {2024, 3, 15}, .value = 100, .paid = 25});
 
--- 304: national advance of 1000 recorded in two parts (600 and 400); it pays a
--- title of 300, and RC-704 gives 100 back on the first part.
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (304, 1, 34, 'AD-304', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 1000);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1341, 304, 600, NULL);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1342, 304, 400, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (304, 100);
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (904, 1, 34, 'DUP-904', 'N', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 300);
-INSERT INTO VELKA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (7304, 904, '2024-03-15 00:00:00');
-INSERT INTO VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO VALUES (2, 304, 904, 7304, 300);
-INSERT INTO VELKA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, DATA_EMISSAO, VALOR) VALUES (704, 'RC-704', '2024-03-20 00:00:00', 100);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_RESARCIMENTO VALUES (1341, 704);
-INSERT INTO VELKA_FIN.RECEBIMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA, VALOR) VALUES (704, '2024-03-21 00:00:00', 100);
+    // 304: national advance of 1000 recorded in two parts (600 and 400); it pays a
+    // title of 300, and RC-704 gives 100 back on the first part.
+    rows.advance({.title = 304, .supplier = 34, .issued = issued, .value = 1000, .records = QList<double>{600, 400}});
+    rows.titlePaid(304, {.title = 904, .date = {2024, 3, 15}, .value = 300, .paid = 300});
+    rows.reimbursement(304, {.receivable = 704, .issued = {2024, 3, 20}, .value = 100, .receivedOn = {2024, 3, 21}});
 
--- 305: national advance of 1000: two instalments (200 and 300), a title of 250
--- paid with it, RC-705 of 250 given back. Settled in full.
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (305, 1, 35, 'AD-305', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 1000);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1305, 305, 1000, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (305, 100);
-INSERT INTO VELKA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL)
-  VALUES (805, 9805, '2024-03-11 00:00:00', '2024-03-12 00:00:00', 500);
-INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, PARCELA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (805, 1, 305, 200);
-INSERT INTO VELKA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, PARCELA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (805, 2, 305, 300);
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (905, 1, 35, 'DUP-905', 'N', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 250);
-INSERT INTO VELKA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (7305, 905, '2024-03-15 00:00:00');
-INSERT INTO VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO VALUES (3, 305, 905, 7305, 250);
-INSERT INTO VELKA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, DATA_EMISSAO, VALOR) VALUES (705, 'RC-705', '2024-03-20 00:00:00', 250);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_RESARCIMENTO VALUES (1305, 705);
-INSERT INTO VELKA_FIN.RECEBIMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA, VALOR) VALUES (705, '2024-03-22 00:00:00', 250);
+    // 305: national advance of 1000: two instalments (200 and 300), a title of 250
+    // paid with it, RC-705 of 250 given back. Settled in full.
+    rows.advance({.title = 305, .supplier = 35, .issued = issued, .value = 1000});
+    rows.invoice({.id = 805, .number = 9805, .issued = {2024, 3, 11}, .entered = {2024, 3, 12}, .total = 500});
+    rows.instalment(805, 305, 200);
+    rows.instalment(805, 305, 300);
+    rows.titlePaid(305, {.title = 905, .date = {2024, 3, 15}, .value = 250, .paid = 250});
+    rows.reimbursement(305, {.receivable = 705, .issued = {2024, 3, 20}, .value = 250, .receivedOn = {2024, 3, 22}});
 
--- 306: one title, two advance records: 300 for a trip, 200 given back by RC-706.
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (306, 1, 36, 'AD-306', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 500);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1361, 306, 300, NULL);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1362, 306, 200, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (306, 100);
-INSERT INTO VELKA_VEN.ADIANTAMENTO_VIAGEM (ID_ADIANTAMENTO_VIAGEM, ID_ADIANTAMENTO_FORNECEDOR) VALUES (1, 1361);
-INSERT INTO VELKA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, DATA_EMISSAO, VALOR) VALUES (706, 'RC-706', '2024-03-20 00:00:00', 200);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_RESARCIMENTO VALUES (1362, 706);
-INSERT INTO VELKA_FIN.RECEBIMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA, VALOR) VALUES (706, '2024-03-21 00:00:00', 200);
+    // 306: one title, two advance records: 300 for a trip, 200 given back by RC-706.
+    rows.advance({.title = 306, .supplier = 36, .issued = issued, .value = 500, .records = QList<double>{300, 200}});
+    rows.travel(306, 0);
+    rows.reimbursement(306, {.receivable = 706, .issued = {2024, 3, 20}, .value = 200, .receivedOn = {2024, 3, 21},
+                             .record = 1});
 
--- 307: national advance of 1000 recorded as 900; RC-707 gives 200 back.
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (307, 1, 37, 'AD-307', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 1000);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1307, 307, 900, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (307, 100);
-INSERT INTO VELKA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, DATA_EMISSAO, VALOR) VALUES (707, 'RC-707', '2024-03-20 00:00:00', 200);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_RESARCIMENTO VALUES (1307, 707);
-INSERT INTO VELKA_FIN.RECEBIMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA, VALOR) VALUES (707, '2024-03-22 00:00:00', 200);
+    // 307: national advance of 1000 recorded as 900; RC-707 gives 200 back.
+    rows.advance({.title = 307, .supplier = 37, .issued = issued, .value = 1000, .records = QList<double>{900}});
+    rows.reimbursement(307, {.receivable = 707, .issued = {2024, 3, 20}, .value = 200, .receivedOn = {2024, 3, 22}});
 
--- 308: foreign advance of 100 with no closing rate recorded (the 5.0 quotation:
--- 500); RC-708 gives 150 back in national currency.
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR, CODIGO_INDICE, VALOR_FECHAMENTO_CAMBIO)
-  VALUES (308, 1, 38, 'AD-308', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 100, 2, NULL);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1308, 308, 100, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (308, 100);
-INSERT INTO VELKA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, DATA_EMISSAO, VALOR) VALUES (708, 'RC-708', '2024-03-20 00:00:00', 150);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_RESARCIMENTO VALUES (1308, 708);
-INSERT INTO VELKA_FIN.RECEBIMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA, VALOR) VALUES (708, '2024-03-22 00:00:00', 150);
+    // 308: foreign advance of 100 with no closing rate recorded (the 5.0 quotation:
+    // 500); RC-708 gives 150 back in national currency.
+    rows.advance({.title = 308, .supplier = 38, .issued = issued, .value = 100, .currency = 2,
+                  .closingRate = std::nullopt});
+    rows.reimbursement(308, {.receivable = 708, .issued = {2024, 3, 20}, .value = 150, .receivedOn = {2024, 3, 22}});
 
--- 309: foreign advance of 100 at 4.0 (400) pays 20 of a national title of 80
--- (80) and RC-709 gives 10 back at 4.0 (40): the payment is carried by the
--- advance's own row, as the advance was reimbursed.
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR, CODIGO_INDICE, VALOR_FECHAMENTO_CAMBIO)
-  VALUES (309, 1, 39, 'AD-309', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 100, 2, 4.0);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1309, 309, 100, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (309, 100);
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (909, 1, 39, 'DUP-909', 'N', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 80);
-INSERT INTO VELKA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (7309, 909, '2024-03-15 00:00:00');
-INSERT INTO VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO VALUES (4, 309, 909, 7309, 20);
-INSERT INTO VELKA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, NUMERO_TITULO, DATA_EMISSAO, VALOR, CODIGO_INDICE, VALOR_FECHAMENTO_CAMBIO)
-  VALUES (709, 'RC-709', '2024-03-20 00:00:00', 10, 2, 4.0);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_RESARCIMENTO VALUES (1309, 709);
-INSERT INTO VELKA_FIN.RECEBIMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA, VALOR) VALUES (709, '2024-03-22 00:00:00', 10);
+    // 309: foreign advance of 100 at 4.0 (400) pays 20 of a national title of 80
+    // (80) and RC-709 gives 10 back at 4.0 (40): the payment is carried by the
+    // advance's own row, as the advance was reimbursed.
+    rows.advance({.title = 309, .supplier = 39, .issued = issued, .value = 100, .currency = 2, .closingRate = 4.0});
+    rows.titlePaid(309, {.title = 909, .date = {2024, 3, 15}, .value = 80, .paid = 20});
+    rows.reimbursement(309, {.receivable = 709, .issued = {2024, 3, 20}, .value = 10, .receivedOn = {2024, 3, 22},
+                             .currency = 2, .closingRate = 4.0});
 
--- 310: national advance of 1000 recorded in two parts (600 and 400) pays a title
--- of 300: the payment counts once, on the advance at its value.
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (310, 1, 40, 'AD-310', 'A', '2024-03-05 00:00:00', '2024-03-05 00:00:00', 1000);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1310, 310, 600, NULL);
-INSERT INTO VELKA_FIN.ADIANTAMENTO_FORNECEDOR VALUES (1311, 310, 400, NULL);
-INSERT INTO VELKA_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO) VALUES (310, 100);
-INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, ORIGEM, DATA_EMISSAO, DATA_BAIXA, VALOR)
-  VALUES (910, 1, 40, 'DUP-910', 'N', '2024-03-15 00:00:00', '2024-03-15 00:00:00', 300);
-INSERT INTO VELKA_FIN.TRANSACAO_TITULO_PAGAR (ID_TRANSACAO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, DATA) VALUES (7310, 910, '2024-03-15 00:00:00');
-INSERT INTO VELKA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO VALUES (5, 310, 910, 7310, 300);
-)SQL";
+    // 310: national advance of 1000 recorded in two parts (600 and 400) pays a title
+    // of 300: the payment counts once, on the advance at its value.
+    rows.advance({.title = 310, .supplier = 40, .issued = issued, .value = 1000, .records = QList<double>{600, 400}});
+    rows.titlePaid(310, {.title = 910, .date = {2024, 3, 15}, .value = 300, .paid = 300});
+    return rows;
+}
 
-class ReportMendedRules : public AdvanceDatabaseTest {
+class ReportMendedRules : public advancetest::AdvanceSuite {
 public:
-    static void SetUpTestSuite() { setUpDatabase(mendedRulesSql); }
-};
-
-struct Expected {
-    int chave;
-    const char* rule;
-    double valor;
-    double compensado;
-    double resarcido;
+    static void SetUpTestSuite() { setUpSuite(mendedRulesRows(), true); }
 };
 
 // Each advance's one row in the main statement, and its supplier's one row in
 // the synthetic statement with the same figures.
 TEST_F(ReportMendedRules, EveryStatementCountsEachAdvanceOnceInNationalCurrency)
 {
-    const Expected cases[] = {
+    const AdvanceFigures cases[] = {
         {301, "linked invoice of a foreign advance converted", 400, 240, 0},
         {302, "instalment and occurrence of a foreign advance converted", 400, 400, 0},
         {303, "amount paid with a foreign advance converted", 400, 100, 0},
@@ -183,14 +116,11 @@ TEST_F(ReportMendedRules, EveryStatementCountsEachAdvanceOnceInNationalCurrency)
         {309, "compensation on the advance's own row converted", 400, 80, 40},
         {310, "a title paid with an advance of two records counted once", 1000, 300, 0},
     };
-    const Rows main = runStatement(ReportStatement::Relatorio, Filters{});
-    const Rows synthetic = runStatement(ReportStatement::RelatorioSintetico, Filters{});
+    const Rows main = runStatement(ReportStatement::Relatorio, marchFilters());
+    const Rows synthetic = runStatement(ReportStatement::RelatorioSintetico, marchFilters());
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.chave << ": " << c.rule);
-        const Row row = onlyRowOf(main, c.chave);
-        EXPECT_NEAR(num(row, "VALOR_ADIANTAMENTO"), c.valor, 1e-9);
-        EXPECT_NEAR(num(row, "T_COMPENSADO"), c.compensado, 1e-9);
-        EXPECT_NEAR(num(row, "T_RESARCIDO"), c.resarcido, 1e-9);
+        const Row row = expectFigures(main, c);
 
         const Rows supplier = rowsWhere(synthetic, QStringLiteral("CODIGO_FORNECEDOR"), row.value("CODIGO_FORNECEDOR"));
         ASSERT_EQ(supplier.size(), 1u);
@@ -205,9 +135,9 @@ TEST_F(ReportMendedRules, EveryStatementCountsEachAdvanceOnceInNationalCurrency)
 // advance, so neither its reimbursement nor its own row is listed anywhere.
 TEST_F(ReportMendedRules, AnyTravelRecordOfTheTitleLeavesTheAdvanceOut)
 {
-    EXPECT_TRUE(rowsWhere(runStatement(ReportStatement::Relatorio, Filters{}), "CHAVE", 306).empty());
-    EXPECT_TRUE(rowsWhere(runStatement(ReportStatement::RelatorioSintetico, Filters{}), "CODIGO_FORNECEDOR", 36).empty());
-    EXPECT_TRUE(runDetail(306, Filters{}).empty());
+    EXPECT_TRUE(rowsWhere(runStatement(ReportStatement::Relatorio, marchFilters()), "CHAVE", 306).empty());
+    EXPECT_TRUE(rowsWhere(runStatement(ReportStatement::RelatorioSintetico, marchFilters()), "CODIGO_FORNECEDOR", 36).empty());
+    EXPECT_TRUE(runDetail(306, marchFilters()).empty());
 }
 
 struct Line {
@@ -233,7 +163,7 @@ TEST_F(ReportMendedRules, DetailLinesRunFromTheAdvanceValue)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chave);
-        const Rows rows = runDetail(c.chave, Filters{});
+        const Rows rows = runDetail(c.chave, marchFilters());
         ASSERT_EQ(rows.size(), c.lines.size());
         for (size_t i = 0; i < rows.size(); ++i) {
             SCOPED_TRACE(c.lines[i].doc);

@@ -1,10 +1,11 @@
 // The numeric and alphabetical orders, switched on the statement text just before
 // each open, as the report window's before-open handlers do.
-#include "tests/reports_sql/AdvanceFixture.h"
+#include "tests/reports_sql/StatementTesting.h"
 
 #include "platform/db/Engine.h"
 #include "platform/db/Params.h"
 #include "platform/db/TQuery.h"
+#include "tests/support/StatementRun.h"
 
 using namespace reports_sql;
 using velka::reports::ReportOrder;
@@ -12,7 +13,7 @@ using velka::reports::ReportStatement;
 
 namespace {
 
-class ReportOrdering : public AdvanceDatabaseTest {};
+class ReportOrdering : public StatementRowsSuite {};
 
 const ReportStatement reportStatements[] = {ReportStatement::Relatorio, ReportStatement::SubRelatorio,
                                             ReportStatement::RelatorioSintetico};
@@ -39,6 +40,14 @@ TEST(ReportOrderText, ExactlyOneSectionLiveAndSwitchingBackRestoresTheText)
     }
 }
 
+// The fixture's period in the given order.
+velka::reports::ReportFilters ordered(ReportOrder order)
+{
+    auto filters = marchFilters();
+    filters.ordem = order;
+    return filters;
+}
+
 std::vector<int> keysInOrder(const Rows& rows, const char* name)
 {
     std::vector<int> keys;
@@ -57,10 +66,9 @@ TEST_F(ReportOrdering, MainStatementFollowsTheChoiceAtEachOpen)
                                         173, 101, 102, 103, 104, 201, 221, 121, 131, 132, 133};
     ReportOrder order = ReportOrder::Numerica;
     velka::db::TQuery query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
-    query.setSql(velka::reports::statementLines(ReportStatement::Relatorio));
+    advancetest::prepareStatement(query, ReportStatement::Relatorio, marchFilters());
+    // The choice read at each open, as the window's handlers read its controls.
     query.BeforeOpen = [&order](velka::db::TQuery& sender) { velka::reports::applyReportOrder(sender, order); };
-    setReportParams(query, Filters{});
 
     for (ReportOrder next : {ReportOrder::Numerica, ReportOrder::Alfabetica, ReportOrder::Numerica}) {
         order = next;
@@ -81,10 +89,8 @@ TEST_F(ReportOrdering, ReopeningInTheSameOrderKeepsTheCompiledStatement)
 {
     ReportOrder order = ReportOrder::Numerica;
     velka::db::TQuery detail;
-    detail.setDatabaseName(QStringLiteral("Data_Base"));
-    detail.setSql(velka::reports::statementLines(ReportStatement::SubRelatorio));
+    advancetest::prepareStatement(detail, ReportStatement::SubRelatorio, marchFilters());
     detail.BeforeOpen = [&order](velka::db::TQuery& sender) { velka::reports::applyReportOrder(sender, order); };
-    setReportParams(detail, Filters{});
     auto& engine = velka::db::Engine::instance();
 
     auto openFor = [&detail](int chave) {
@@ -113,18 +119,18 @@ TEST_F(ReportOrdering, ReopeningInTheSameOrderKeepsTheCompiledStatement)
 
 TEST_F(ReportOrdering, SyntheticStatementSortsBySupplierCodeOrName)
 {
-    const std::vector<int> byCode = keysInOrder(runStatement(ReportStatement::RelatorioSintetico, Filters{}, ReportOrder::Numerica),
+    const std::vector<int> byCode = keysInOrder(runStatement(ReportStatement::RelatorioSintetico, ordered(ReportOrder::Numerica)),
                                                 "CODIGO_FORNECEDOR");
     EXPECT_EQ(byCode, (std::vector<int>{10, 10, 20, 30, 40, 50, 60}));
     const std::vector<int> byName = keysInOrder(
-        runStatement(ReportStatement::RelatorioSintetico, Filters{}, ReportOrder::Alfabetica), "CODIGO_FORNECEDOR");
+        runStatement(ReportStatement::RelatorioSintetico, ordered(ReportOrder::Alfabetica)), "CODIGO_FORNECEDOR");
     EXPECT_EQ(byName, (std::vector<int>{20, 40, 50, 10, 10, 60, 30}));
 }
 
 TEST_F(ReportOrdering, DetailStatementRunsInEitherOrder)
 {
     for (ReportOrder order : {ReportOrder::Alfabetica, ReportOrder::Numerica}) {
-        EXPECT_EQ(column(runDetail(141, Filters{}, order), "DOC"),
+        EXPECT_EQ(column(runDetail(141, ordered(order)), "DOC"),
                   (QVariantList{"TIT - AD-141", "NF - 9041", "OCR-ACERTO DO ADIANTAMENTO 141 COM"}));
     }
 }

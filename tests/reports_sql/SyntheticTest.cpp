@@ -1,13 +1,13 @@
 // The synthetic statement: one row per supplier and company, with its share of all
 // advances listed.
-#include "tests/reports_sql/AdvanceFixture.h"
+#include "tests/reports_sql/StatementTesting.h"
 
 using namespace reports_sql;
 using velka::reports::ReportStatement;
 
 namespace {
 
-class ReportSynthetic : public AdvanceDatabaseTest {};
+class ReportSynthetic : public StatementRowsSuite {};
 
 Rows ofSupplier(const Rows& rows, int supplier)
 {
@@ -16,7 +16,7 @@ Rows ofSupplier(const Rows& rows, int supplier)
 
 TEST_F(ReportSynthetic, OneRowPerSupplierAndCompany)
 {
-    const Rows rows = runStatement(ReportStatement::RelatorioSintetico, Filters{});
+    const Rows rows = runStatement(ReportStatement::RelatorioSintetico, marchFilters());
     ASSERT_EQ(rows.size(), 7u);
 
     // Supplier 10 has advances in companies 1 and 2. In company 1 the figures are
@@ -51,8 +51,8 @@ TEST_F(ReportSynthetic, OneRowPerSupplierAndCompany)
         EXPECT_NEAR(num(one.front(), "SALDO"), c.valor - c.compensado - c.resarcido, 1e-9);
     }
 
-    Filters company2;
-    company2.empresa = 2;
+    auto company2 = marchFilters();
+    company2.codigoEmpresa = 2;
     const Rows only2 = runStatement(ReportStatement::RelatorioSintetico, company2);
     ASSERT_EQ(only2.size(), 1u);
     EXPECT_NEAR(num(only2.front(), "VALOR_ADIANTAMENTO"), 2000, 1e-9);
@@ -63,7 +63,7 @@ TEST_F(ReportSynthetic, PercentagesShareTheListedTotal)
 {
     for (bool pendentesOnly : {false, true}) {
         SCOPED_TRACE(pendentesOnly ? "pending only" : "pending and compensated");
-        Filters f;
+        auto f = marchFilters();
         f.compensados = !pendentesOnly;
         const Rows rows = runStatement(ReportStatement::RelatorioSintetico, f);
         ASSERT_GT(rows.size(), 1u);
@@ -79,7 +79,7 @@ TEST_F(ReportSynthetic, PercentagesShareTheListedTotal)
     }
 
     // Pending only: supplier 30 keeps only 121.
-    Filters pendingOnly;
+    auto pendingOnly = marchFilters();
     pendingOnly.compensados = false;
     const Rows zenite = ofSupplier(runStatement(ReportStatement::RelatorioSintetico, pendingOnly), 30);
     ASSERT_EQ(zenite.size(), 1u);
@@ -91,8 +91,8 @@ TEST_F(ReportSynthetic, PercentagesShareTheListedTotal)
 // does not fail.
 TEST_F(ReportSynthetic, NoPercentageWhenTheListedTotalIsZero)
 {
-    Filters f;
-    f.fornecedor = 60;
+    auto f = marchFilters();
+    f.codigoFornecedor = 60;
     const Rows rows = runStatement(ReportStatement::RelatorioSintetico, f);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NEAR(num(rows.front(), "VALOR_ADIANTAMENTO"), 0, 1e-9);

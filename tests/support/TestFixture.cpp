@@ -137,6 +137,19 @@ void TestDatabase::exec(const QString& sqliteSql) const
         publish();
 }
 
+void TestDatabase::write(const std::function<void(sqlite3*)>& writer) const
+{
+    {
+        // Closing the connection without COMMIT rolls back whatever a throwing writer left.
+        const sql::Connection db = adminConnection();
+        sql::exec(db.get(), "BEGIN");
+        writer(db.get());
+        sql::exec(db.get(), "COMMIT");
+    }
+    if (m_published)
+        publish();
+}
+
 sql::Connection TestDatabase::adminConnection() const
 {
     // Whatever is written through it reaches the server with the next connection.

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,9 @@ public:
     // A SQLite connection on the folder with every schema attached (no gate), for
     // prepared inserts of larger fixtures.
     sql::Connection adminConnection() const;
+    // Runs writer on such a connection inside one transaction (all or nothing);
+    // like exec(), a change reaches the server at once when the fixture is there.
+    void write(const std::function<void(sqlite3*)>& writer) const;
 
     // A connection of the engine in a session (the default one unless given), logged
     // on as the fixture user, the role enabled unless told otherwise. The fixture
