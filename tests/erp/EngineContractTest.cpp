@@ -139,12 +139,25 @@ TEST_F(EngineContract, ValuesAreBoundAndErrorsNameTheirCause)
         engineScalar(*database, QStringLiteral("select TO_DATE('32/13/2024', 'DD/MM/YYYY') from dual"));
     });
     EXPECT_EQ(notADate, QStringLiteral("ORA-01858: '32/13/2024' is not a valid date for the format 'DD/MM/YYYY'"));
-    for (const char* construct : {"ROWNUM", "CONNECT BY"}) {
+    // A construct without a faithful translation is refused naming it and the engine in use.
+    const QString engine = erp::TestDatabase::onServer() ? QStringLiteral("the PostgreSQL server")
+                                                         : QStringLiteral("the embedded database");
+    const QString other = erp::TestDatabase::onServer() ? QStringLiteral("embedded") : QStringLiteral("PostgreSQL");
+    const struct {
+        const char* construct;
+        const char* sql;
+    } refused[] = {
+        {"ROWNUM", "select 1 from dual where rownum = 1"},
+        {"CONNECT BY", "select 1 from dual connect by 1 = 1"},
+        {"FOR UPDATE", "select 1 from dual for update"},
+    };
+    for (const auto& [construct, text] : refused) {
         SCOPED_TRACE(construct);
-        const QString sql = QString::fromLatin1(construct) == QLatin1String("ROWNUM")
-            ? QStringLiteral("select rownum from dual")
-            : QStringLiteral("select 1 from dual connect by 1 = 1");
-        EXPECT_TRUE(errorOf([&] { engineScalar(*database, sql); }).contains(QLatin1String(construct)));
+        const QString sql = QString::fromLatin1(text);
+        const QString error = errorOf([&] { engineScalar(*database, sql); });
+        EXPECT_TRUE(error.contains(QLatin1String(construct))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("is not supported by ") + engine)) << error.toStdString();
+        EXPECT_FALSE(error.contains(other)) << error.toStdString();
     }
 }
 
