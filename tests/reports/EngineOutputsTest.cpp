@@ -34,17 +34,17 @@ QString adminAddress(const QString& name)
         + QStringLiteral(" dbname=%1_%2").arg(name).arg(QCoreApplication::applicationPid());
 }
 
-struct Run {
+struct ReportRun {
     int exitCode = -1;
     QByteArray output;
     QString err;
 };
 
-Run runReport(const QStringList& arguments, const QString& file)
+ReportRun runReport(const QStringList& arguments, const QString& file)
 {
     QProcess program;
     program.start(QStringLiteral(VELKA_REPORT_PROGRAM), arguments + QStringList{QStringLiteral("--json"), file});
-    Run run;
+    ReportRun run;
     if (!program.waitForFinished(300000)) {
         program.kill();
         program.waitForFinished();
@@ -182,8 +182,8 @@ TEST_F(EngineOutputs, JsonIsTheSameOnBothEngines)
         SCOPED_TRACE(filters.join(QLatin1Char(' ')).toStdString());
         ++index;
         const QStringList db{QStringLiteral("--db"), folder(), QStringLiteral("--quiet")};
-        const Run embedded = runReport(db + filters, m_out.filePath(QStringLiteral("embedded%1.json").arg(index)));
-        const Run server = runReport(db + QStringList{QStringLiteral("--server"), s_server} + filters,
+        const ReportRun embedded = runReport(db + filters, m_out.filePath(QStringLiteral("embedded%1.json").arg(index)));
+        const ReportRun server = runReport(db + QStringList{QStringLiteral("--server"), s_server} + filters,
                                      m_out.filePath(QStringLiteral("server%1.json").arg(index)));
         ASSERT_EQ(embedded.exitCode, 0) << embedded.err.toStdString();
         ASSERT_EQ(server.exitCode, 0) << server.err.toStdString();

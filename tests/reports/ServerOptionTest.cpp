@@ -47,7 +47,9 @@ Result runHost(const QStringList& arguments)
 
 TEST(ServerOption, SqlAndHostReachTheServerTheCommandLineNames)
 {
-    velka::erp::TestDatabase fx({.companies = {1, 12}});
+    velka::erp::TestDatabaseOptions options;
+    options.companies = {1, 12};
+    velka::erp::TestDatabase fx(options);
     fx.exec(QStringLiteral("INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Um'), (12, 'Doze')"));
     fx.connectionParams(); // loads the server database; the settings file now names it
     const QString server = velka::erp::readSettingsFile(fx.path()).server;
