@@ -90,6 +90,14 @@ TEST_F(EngineContract, ExpressionsKeepOraclesMeaning)
         {"REPLACE('a.b.c', '.', NULL)", QStringLiteral("abc")},
         {"CASE WHEN 'Abc' LIKE 'a%' THEN 'sim' ELSE 'nao' END", QStringLiteral("nao")},
         {"ROUND(2.345, 2)", 2.35},
+        // Rounding as Oracle's decimals: a half short by binary noise is a half; a
+        // large amount gains no cent; digits really below the half stay below.
+        {"ROUND(38853.378 - 38291.913, 2)", 561.47},
+        {"ROUND(8877888.0, 2)", 8877888.0},
+        {"ROUND(1234567.8849, 2)", 1234567.88},
+        {"ROUND(561.46499999, 2)", 561.46},
+        {"TRUNC(999999999.6)", 999999999.0},
+        {"TRUNC(0.29 * 100)", 29.0},
         {"(SELECT RAZAO_SOCIAL FROM VELKA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)", QStringLiteral("Empresa Um")},
     };
     for (const Case& c : cases) {
