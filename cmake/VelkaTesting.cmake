@@ -1,10 +1,13 @@
-# velka_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI]
+# velka_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [SERVER_ONLY]
 #                [DEPENDS <targets...>] [DEFINITIONS <defs...>] [INCLUDES <dirs...>])
 #
 # One GoogleTest executable. GUI tests get a QApplication (offscreen platform)
 # from tests/support/gui_main.cpp and the label "gui"; the others use gtest's main
 # and join the `nongui_tests` target that the sanitizer run builds. GUI tests are
 # left out where VELKA_GUI_TESTS is off (the sanitizer configuration).
+# SERVER_ONLY: tests that need the test cluster (both engines side by side): built
+# and registered only where VELKA_SERVER_TESTS is on, once, as velka_add_server_tests
+# registers them.
 # DEPENDS: targets the test runs (programs, the plug-in) that must be built first.
 # The GUI test programs share one precompiled header (Widgets, QtTest, GoogleTest),
 # built once by velka_gui_test_pch with the programs' own flags, instead of one per
@@ -18,8 +21,11 @@ if(VELKA_GUI_TESTS)
 endif()
 
 function(velka_add_test)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;DEPENDS;DEFINITIONS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "GUI;SERVER_ONLY" "NAME" "SOURCES;LIBS;DEPENDS;DEFINITIONS;INCLUDES" ${ARGN})
   if(T_GUI AND NOT VELKA_GUI_TESTS)
+    return()
+  endif()
+  if(T_SERVER_ONLY AND NOT VELKA_SERVER_TESTS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
@@ -42,6 +48,10 @@ function(velka_add_test)
     target_link_libraries(${T_NAME} PRIVATE Qt6::Core)
     set(labels core)
     add_dependencies(nongui_tests ${T_NAME})
+  endif()
+  if(T_SERVER_ONLY)
+    velka_add_server_tests(${T_NAME})
+    return()
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST

@@ -25,7 +25,7 @@ QString passwordOf(const ConnectionSettings& settings, const QString& user)
 
 } // namespace
 
-ClientSession::ClientSession(const QString& databaseDir, const QString& user)
+ClientSession::ClientSession(const QString& databaseDir, const QString& user, const QString& server)
 {
     const ConnectionSettings settings = readSettingsFile(databaseDir);
     const QString login = user.isEmpty() ? settings.user : user;
@@ -33,7 +33,7 @@ ClientSession::ClientSession(const QString& databaseDir, const QString& user)
     m_defaultLanguage = settings.language;
 
     m_handle = velka::db::Engine::instance().openDatabase(
-        QStringLiteral("ORACLE"), connectionParams(databaseDir, login, passwordOf(settings, login)));
+        QStringLiteral("ORACLE"), connectionParams(databaseDir, login, passwordOf(settings, login), server));
 
     m_database = std::make_unique<velka::db::TDatabase>();
     m_database->setDatabaseName(kHostDatabase);

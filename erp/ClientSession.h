@@ -24,8 +24,9 @@ struct SessionParameter {
 class ClientSession {
 public:
     // Opens the connection as user (empty: the settings file's user) and enables
-    // the role. Throws velka::Exception / EDatabaseError.
-    ClientSession(const QString& databaseDir, const QString& user);
+    // the role. server, when given, is the database in place of the settings
+    // file's server= (see connectionParams). Throws velka::Exception / EDatabaseError.
+    ClientSession(const QString& databaseDir, const QString& user, const QString& server = QString());
     ~ClientSession();
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;

@@ -102,12 +102,13 @@ AccessUser readAdministratorSettings(const QString& dir)
     return administrator;
 }
 
-QStringList connectionParams(const QString& dir, const QString& user, const QString& password)
+QStringList connectionParams(const QString& dir, const QString& user, const QString& password, const QString& server)
 {
-    const QString server = QFile::exists(settingsFilePath(dir))
+    const QString chosen = !server.isEmpty() ? server
+        : QFile::exists(settingsFilePath(dir))
         ? QSettings(settingsFilePath(dir), QSettings::IniFormat).value(QStringLiteral("connection/server")).toString()
         : QString();
-    return {QStringLiteral("SERVER NAME=") + (server.isEmpty() ? QDir(dir).absolutePath() : server),
+    return {QStringLiteral("SERVER NAME=") + (chosen.isEmpty() ? QDir(dir).absolutePath() : chosen),
             QStringLiteral("USER NAME=") + user,
             QStringLiteral("PASSWORD=") + password};
 }

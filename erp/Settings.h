@@ -55,13 +55,15 @@ ConnectionSettings readSettingsFile(const QString& dir);
 AccessUser readAdministratorSettings(const QString& dir);
 
 // The connection parameters of the engine for a database folder ("SERVER NAME", "USER NAME", "PASSWORD").
-// "SERVER NAME" is the settings file's server= when it has one, else the folder.
-QStringList connectionParams(const QString& dir, const QString& user, const QString& password);
+// "SERVER NAME" is server when given (a program's --server, for that run), else the
+// settings file's server= when it has one, else the folder.
+QStringList connectionParams(const QString& dir, const QString& user, const QString& password,
+                             const QString& server = QString());
 
-// The value of a name=value line, name compared without regard to case; null when missing.
 // Points the settings file of dir at a server database (keeps everything else).
 void setSettingsServer(const QString& dir, const QString& server);
 
+// The value of a name=value line, name compared without regard to case; null when missing.
 QString paramValue(const QStringList& params, const QString& name);
 
 } // namespace velka::erp

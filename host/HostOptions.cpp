@@ -1,5 +1,7 @@
 #include "host/HostOptions.h"
 
+#include "erp/ServerAddress.h"
+
 #include <stdexcept>
 
 namespace velka::host {
@@ -22,15 +24,20 @@ int wholeNumber(const QString& option, const QString& text)
 QString usage()
 {
     return QStringLiteral(
-        "usage: velka-host --db DIR [--language N] [--company N] [--user NAME] [--modeless] [--sync-only]\n"
-        "                  [--library PATH]\n"
-        "  --db DIR       embedded ERP database folder (with its velka.ini settings file)\n"
-        "  --language N   interface language: 1 Portuguese, 2 Spanish, 3 English\n"
-        "  --company N    company of the session\n"
-        "  --user NAME    database user (its password comes from the settings file)\n"
-        "  --modeless     open the report window without waiting for it\n"
-        "  --sync-only    bind the plug-in to the session and stop (no report window)\n"
-        "  --library PATH the plug-in to load (default: beside this program)\n");
+        "usage: velka-host --db DIR [--server ADDRESS] [--language N] [--company N] [--user NAME] [--modeless]\n"
+        "                  [--sync-only] [--library PATH]\n"
+        "  --db DIR          ERP database folder with its velka.ini settings file (user, passwords)\n"
+        "  --server ADDRESS  the ERP database on a PostgreSQL server for this run, in place of the\n"
+        "                    settings file's server=: postgresql://host:port/dbname or libpq keywords\n"
+        "                    (\"host=H port=P dbname=NAME\"); an address with a password is refused\n"
+        "  --language N      interface language: 1 Portuguese, 2 Spanish, 3 English\n"
+        "  --company N       company of the session\n"
+        "  --user NAME       database user (its password comes from the settings file)\n"
+        "  --modeless        open the report window without waiting for it\n"
+        "  --sync-only       bind the plug-in to the session and stop (no report window)\n"
+        "  --library PATH    the plug-in to load (default: beside this program)\n"
+        "\n"
+        "Exit status: 0 done, 1 refused or failed, 2 bad command line.\n");
 }
 
 HostOptions parseOptions(const QStringList& arguments)
@@ -51,6 +58,11 @@ HostOptions parseOptions(const QStringList& arguments)
             options.company = wholeNumber(arg, value());
         else if (arg == QLatin1String("--user"))
             options.user = value();
+        else if (arg == QLatin1String("--server")) {
+            options.server = value();
+            if (const QString refusal = erp::commandLineServerRefusal(options.server); !refusal.isEmpty())
+                throw std::invalid_argument(refusal.toStdString());
+        }
         else if (arg == QLatin1String("--library"))
             options.library = value();
         else if (arg == QLatin1String("--modeless"))

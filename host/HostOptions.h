@@ -12,6 +12,7 @@ struct HostOptions {
     std::optional<int> language;  // --language N (default: the database's settings file)
     std::optional<int> company;   // --company N (default: the database's settings file)
     QString user;                 // --user NAME (default: the settings file's user)
+    QString server;               // --server ADDRESS (default: the settings file's server=)
     bool modeless = false;        // --modeless
     bool syncOnly = false;        // --sync-only: stop after DBSync
     QString library;              // --library PATH (default: the plug-in beside the program)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -69,15 +70,21 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    velka::host::HostOptions options;
     try {
-        const auto options = velka::host::parseOptions(app.arguments().mid(1));
-        if (options.help) {
-            out << velka::host::usage();
-            return 0;
-        }
+        options = velka::host::parseOptions(app.arguments().mid(1));
+    } catch (const std::invalid_argument& e) {
+        err << "velka-host: " << QString::fromUtf8(e.what()) << "\n(see velka-host --help)" << Qt::endl;
+        return 2;
+    }
+    if (options.help) {
+        out << velka::host::usage();
+        return 0;
+    }
 
+    try {
         velka::erp::registerErpDriver();
-        velka::erp::ClientSession session(options.databaseDir, options.user);
+        velka::erp::ClientSession session(options.databaseDir, options.user, options.server);
         const int company = options.company.value_or(session.defaultCompany());
         const int language = options.language.value_or(session.defaultLanguage());
         session.checkCompany(company);

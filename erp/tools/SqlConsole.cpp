@@ -2,6 +2,7 @@
 
 #include "erp/ErpDriver.h"
 #include "erp/Schema.h"
+#include "erp/ServerAddress.h"
 #include "erp/SessionCalls.h"
 #include "erp/Settings.h"
 #include "platform/core/Exceptions.h"
@@ -29,6 +30,7 @@ struct Options {
     bool help = false;
     bool admin = false;
     QString dir;
+    QString server;
     QString user;
     QString passwordFile;
     QList<QPair<QString, QString>> params;
@@ -55,7 +57,11 @@ Options parseArguments(const QStringList& args)
             o.admin = true;
         else if (a == QLatin1String("--db"))
             o.dir = valueOf(i);
-        else if (a == QLatin1String("--user"))
+        else if (a == QLatin1String("--server")) {
+            o.server = valueOf(i);
+            if (const QString refusal = commandLineServerRefusal(o.server); !refusal.isEmpty())
+                throw UsageError{refusal};
+        } else if (a == QLatin1String("--user"))
             o.user = valueOf(i);
         else if (a == QLatin1String("--password-file"))
             o.passwordFile = valueOf(i);
@@ -100,12 +106,16 @@ QString readTextFile(const QString& path, bool firstLineOnly)
 }
 
 const char usageText[] =
-    "usage: velka-sql --db DIR [--user U --password-file F | --admin] [--param NAME=VALUE ...] [--csv]\n"
-    "                 (-e TEXT | FILE)\n"
-    "Runs one Oracle-dialect statement or BEGIN ... END; block on an embedded ERP database folder.\n"
+    "usage: velka-sql --db DIR [--server ADDRESS] [--user U --password-file F | --admin]\n"
+    "                 [--param NAME=VALUE ...] [--csv] (-e TEXT | FILE)\n"
+    "Runs one Oracle-dialect statement or BEGIN ... END; block on an ERP database.\n"
     "\n"
     "  --db DIR             the database folder; its settings file velka.ini gives the user, the\n"
-    "                       passwords and the session's company\n"
+    "                       passwords, the session's company and the server (server=) if any\n"
+    "  --server ADDRESS     the ERP database on a PostgreSQL server for this run, in place of the\n"
+    "                       settings file's server=: postgresql://host:port/dbname or libpq\n"
+    "                       keywords (\"host=H port=P dbname=NAME\"); an address with a password\n"
+    "                       is refused\n"
     "  --user U             connect as U instead of the settings file's user ...\n"
     "  --password-file F    ... with the password on the first line of F (- reads standard input)\n"
     "  --admin              connect as the administrator account of the settings file\n"
@@ -347,7 +357,7 @@ int runSqlConsole(const QStringList& args, QTextStream& out, QTextStream& err)
         db::TDatabase database;
         database.setDatabaseName(QStringLiteral("velka_sql_console"));
         database.setDriverName(QString::fromLatin1(ErpDriverName));
-        database.setParams(connectionParams(o.dir, settings.user, settings.password));
+        database.setParams(connectionParams(o.dir, settings.user, settings.password, o.server));
         database.Open();
         if (!settings.rolePassword.isEmpty()) {
             enableRole(database.DatabaseName(), settings.role, settings.rolePassword);

@@ -1,8 +1,10 @@
 #pragma once
 // The SQL console behind velka-sql: runs one Oracle-dialect statement or block
-// through the engine on an embedded database folder and prints the rows.
+// through the engine on an ERP database (the folder, or the server its settings file or
+// --server names) and prints the rows.
 //
-//   velka-sql --db DIR [--user U --password-file F | --admin] [--param NAME=VALUE ...] [--csv] (-e TEXT | FILE)
+//   velka-sql --db DIR [--server ADDRESS] [--user U --password-file F | --admin] [--param NAME=VALUE ...]
+//             [--csv] (-e TEXT | FILE)
 //
 // It connects with the folder's settings file (velka.ini) unless --user and
 // --password-file are given, and enables the role with the role password of the

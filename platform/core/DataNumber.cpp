@@ -8,6 +8,11 @@
 
 namespace velka {
 
+double roundingNoise(double scaled)
+{
+    return std::min(1e-7 + std::fabs(scaled) * 1e-14, 0.25);
+}
+
 std::string roundedDigits(double magnitude, int decimals)
 {
     decimals = std::clamp(decimals, 0, 18);
@@ -16,10 +21,11 @@ std::string roundedDigits(double magnitude, int decimals)
         result.assign(static_cast<size_t>(decimals + 1), '0');
         return result;
     }
+    // Seventeen significant digits: the double's value, noise included.
     char buf[40];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(magnitude), std::chars_format::scientific, 14);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(magnitude), std::chars_format::scientific, 16);
     (void)ec;
-    // buf: d.dddddddddddddde[+-]xx
+    // buf: d.dddddddddddddddde[+-]xx
     std::string digits;
     const char* p = buf;
     for (; p < end && *p != 'e'; ++p)
@@ -30,28 +36,36 @@ std::string roundedDigits(double magnitude, int decimals)
     if (p < end)
         std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
     const int keep = exponent + 1 + decimals; // digits of round(|v| * 10^decimals)
+
+    // The kept digits, and what lies below them as a fraction of one unit of the last.
+    double below = 0;
     if (keep <= 0) {
-        result.assign(1, (keep == 0 && !digits.empty() && digits[0] >= '5') ? '1' : '0');
+        below = std::fabs(magnitude) * std::pow(10.0, decimals);
     } else {
         result = digits.substr(0, std::min<size_t>(static_cast<size_t>(keep), digits.size()));
         while (static_cast<int>(result.size()) < keep)
             result.push_back('0');
-        if (keep < static_cast<int>(digits.size()) && digits[static_cast<size_t>(keep)] >= '5') {
-            int i = static_cast<int>(result.size()) - 1;
-            for (; i >= 0; --i) {
-                if (result[static_cast<size_t>(i)] == '9') {
-                    result[static_cast<size_t>(i)] = '0';
-                } else {
-                    ++result[static_cast<size_t>(i)];
-                    break;
-                }
-            }
-            if (i < 0)
-                result.insert(result.begin(), '1');
-        }
+        double weight = 0.1;
+        for (size_t i = static_cast<size_t>(keep); i < digits.size(); ++i, weight /= 10)
+            below += (digits[i] - '0') * weight;
     }
-    if (static_cast<int>(result.size()) < decimals + 1)
-        result.insert(0, static_cast<size_t>(decimals + 1) - result.size(), '0');
+    const double scaled = std::fabs(magnitude) * std::pow(10.0, decimals);
+    if (below >= 0.5 - roundingNoise(scaled)) {
+        int i = static_cast<int>(result.size()) - 1;
+        for (; i >= 0; --i) {
+            if (result[static_cast<size_t>(i)] == '9') {
+                result[static_cast<size_t>(i)] = '0';
+            } else {
+                ++result[static_cast<size_t>(i)];
+                break;
+            }
+        }
+        if (i < 0)
+            result = std::string(1, '1') + result;
+    }
+    const size_t width = static_cast<size_t>(decimals + 1);
+    if (result.size() < width)
+        result = std::string(width - result.size(), '0') + result;
     return result;
 }
 

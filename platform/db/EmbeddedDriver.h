@@ -59,6 +59,9 @@ public:
     // for, or nullptr for byte order (the settings not set). The dialect
     // adapter's ORDER BY keys and text comparisons follow it.
     virtual const QCollator* linguisticSort() const { return nullptr; }
+
+    // The database as messages name it ("... is not supported by the embedded database").
+    virtual QString engineName() const { return QStringLiteral("the embedded database"); }
 };
 
 // Connection parameters as name=value lines ("SERVER NAME" is the database folder,

@@ -32,14 +32,6 @@ QStringList Translation::paramNames() const
 
 namespace {
 
-[[noreturn]] void unsupported(const QString& construct, const QString& hint = QString())
-{
-    QString message = QStringLiteral("%1 is not supported by the embedded database").arg(construct);
-    if (!hint.isEmpty())
-        message += QStringLiteral("; ") + hint;
-    throw EDatabaseError(message);
-}
-
 constexpr size_t NoIndex = size_t(-1);
 
 // A token, or a parenthesised group of nodes.
@@ -184,6 +176,21 @@ void append(QString& out, const QString& piece)
 class Translator {
 public:
     explicit Translator(const EmbeddedSession* session) : m_session(session) {}
+
+    // The database in use as messages name it (a session-less adapter serves the embedded one).
+    QString engineName() const
+    {
+        return m_session ? m_session->engineName() : QStringLiteral("the embedded database");
+    }
+
+    // A construct without a faithful translation, refused with the engine in use named.
+    [[noreturn]] void unsupported(const QString& construct, const QString& hint = QString()) const
+    {
+        QString message = QStringLiteral("%1 is not supported by %2").arg(construct, engineName());
+        if (!hint.isEmpty())
+            message += QStringLiteral("; ") + hint;
+        throw EDatabaseError(message);
+    }
 
     Translation run(const QString& text)
     {
@@ -624,7 +631,7 @@ private:
             if (parts.size() == 1) {
                 for (const char* pseudo : {"ROWNUM", "ROWID", "LEVEL", "SYSTIMESTAMP", "CONNECT_BY_ROOT"}) {
                     if (upper == QLatin1String(pseudo) && !call)
-                        unsupported(QString::fromLatin1(pseudo), QStringLiteral("it has no equivalent on the embedded database"));
+                        unsupported(QString::fromLatin1(pseudo), QStringLiteral("it has no equivalent on %1").arg(engineName()));
                 }
             }
             if (parts.size() > 1 && (lastPart == QLatin1String("NEXTVAL") || lastPart == QLatin1String("CURRVAL")))

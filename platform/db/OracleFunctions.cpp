@@ -4,6 +4,7 @@
 // dates are text 'YYYY-MM-DD HH:MM:SS'.
 #include "platform/db/OracleFunctions.h"
 
+#include "platform/core/DataNumber.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Fields.h"
 
@@ -490,15 +491,15 @@ void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 
 // Rounding of amounts stored as binary doubles: a value that is a half at the
-// requested decimal, up to representation noise, goes away from zero as Oracle's
-// decimal NUMBER would.
+// requested decimal, up to representation noise (velka::roundingNoise, the rule of
+// the data outputs too), goes away from zero as Oracle's decimal NUMBER would.
 double roundHalfAway(double value, int places)
 {
     const double p = std::pow(10.0, places);
     const double scaled = std::fabs(value) * p;
     double r = std::floor(scaled);
     const double frac = scaled - r;
-    if (frac >= 0.5 - 1e-9 * std::max(1.0, scaled))
+    if (frac >= 0.5 - roundingNoise(scaled))
         r += 1;
     return std::copysign(r / p, value);
 }
@@ -567,7 +568,7 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     // The same noise allowance as rounding, so 0.29 * 100 truncates to 29.
     const double scaled = *n * p;
     const double near = std::round(scaled);
-    const double t = std::fabs(scaled - near) < 1e-9 * std::max(1.0, std::fabs(scaled)) ? near : std::trunc(scaled);
+    const double t = std::fabs(scaled - near) < roundingNoise(scaled) ? near : std::trunc(scaled);
     if (places <= 0)
         resultNumber(ctx, t / p);
     else

@@ -85,6 +85,11 @@ bool isServerAddress(const QString& serverName)
         || (s.contains(QLatin1Char('=')) && !s.contains(QLatin1Char('/')));
 }
 
+QString ServerLink::engineName() const
+{
+    return QStringLiteral("the PostgreSQL server");
+}
+
 ServerLink::ServerLink(const QStringList& params)
 {
     const QByteArray address = paramValueOf(params, QStringLiteral("SERVER NAME")).trimmed().toUtf8();

@@ -48,6 +48,7 @@ public:
     QString user() const override { return m_user; }
     std::optional<RoutineInfo> findRoutine(const QString& qualifiedName) const override;
     void setRole(const QString& role, const QString& password) override;
+    QString engineName() const override;
 
     // Runs a statement without parameters; throws EDatabaseError with the server's message.
     void exec(const char* sql);

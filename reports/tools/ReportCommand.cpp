@@ -3,6 +3,7 @@
 #include "datamodule/DatabaseName.h"
 #include "erp/ErpDriver.h"
 #include "erp/ClientSession.h"
+#include "erp/ServerAddress.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/OutputFile.h"
@@ -323,7 +324,7 @@ void followRun(ProgressBar& progress, db::TQuery& query)
 void run(const CommandOptions& options, QTextStream& out, ProgressBar& progress)
 {
     erp::registerErpDriver();
-    erp::ClientSession session(options.databaseDir, QString());
+    erp::ClientSession session(options.databaseDir, QString(), options.server);
     session.setCompany(session.defaultCompany());
     {
         // Every query of the report reaches the session through this name.
@@ -420,7 +421,11 @@ CommandOptions parseCommandLine(const QStringList& arguments)
             options.help = true;
         else if (arg == QLatin1String("--db"))
             options.databaseDir = value();
-        else if (arg == QLatin1String("--company"))
+        else if (arg == QLatin1String("--server")) {
+            options.server = value();
+            if (const QString refusal = erp::commandLineServerRefusal(options.server); !refusal.isEmpty())
+                throw UsageError{refusal};
+        } else if (arg == QLatin1String("--company"))
             options.company = parseCode(arg, value());
         else if (arg == QLatin1String("--from"))
             options.from = requireDate(arg, value());
@@ -479,10 +484,15 @@ CommandOptions parseCommandLine(const QStringList& arguments)
 QString usage()
 {
     return QStringLiteral(
-        "usage: velka-report --db DIR [options] (--pdf FILE | --csv FILE | --json FILE | --xlsx FILE)\n"
+        "usage: velka-report --db DIR [--server ADDRESS] [options] (--pdf FILE | --csv FILE | --json FILE | --xlsx FILE)\n"
         "\n"
-        "Writes the supplier advance report of the embedded ERP database DIR, connecting\n"
-        "with DIR/velka.ini as the host program does.\n"
+        "Writes the supplier advance report of the ERP database DIR, connecting with\n"
+        "DIR/velka.ini as the host program does.\n"
+        "\n"
+        "  --server ADDRESS     the ERP database on a PostgreSQL server for this run, in place of the\n"
+        "                       settings file's server=: postgresql://host:port/dbname or libpq\n"
+        "                       keywords (\"host=H port=P dbname=NAME\"); the user and passwords still\n"
+        "                       come from DIR/velka.ini, and an address with a password is refused\n"
         "\n"
         "Filters (defaults as the report window opens):\n"
         "  --company N          company code; 0 every permitted company (default: the session's company)\n"

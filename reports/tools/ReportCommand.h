@@ -4,7 +4,7 @@
 // program does (the folder's velka.ini), sets the run's filters as the report
 // window would, and writes one output file:
 //
-//   velka-report --db DIR [filters] (--pdf FILE | --csv FILE | --json FILE | --xlsx FILE)
+//   velka-report --db DIR [--server ADDRESS] [filters] (--pdf FILE | --csv FILE | --json FILE | --xlsx FILE)
 //
 // The PDF is the report itself (same statements, order and layouts as the
 // window); CSV, JSON and xlsx hold the main statement's rows, and the JSON of
@@ -29,6 +29,7 @@ enum class OutputKind { Pdf, Csv, Json, Xlsx };
 
 struct CommandOptions {
     QString databaseDir;
+    QString server;                  // --server: the database for this run in place of the settings file's server=
     std::optional<double> company;   // default: the session's current company
     std::optional<QDate> from;       // dates default to the server's date
     std::optional<QDate> to;

@@ -90,6 +90,14 @@ TEST_F(EngineContract, ExpressionsKeepOraclesMeaning)
         {"REPLACE('a.b.c', '.', NULL)", QStringLiteral("abc")},
         {"CASE WHEN 'Abc' LIKE 'a%' THEN 'sim' ELSE 'nao' END", QStringLiteral("nao")},
         {"ROUND(2.345, 2)", 2.35},
+        // Rounding as Oracle's decimals: a half short by binary noise is a half; a
+        // large amount gains no cent; digits really below the half stay below.
+        {"ROUND(38853.378 - 38291.913, 2)", 561.47},
+        {"ROUND(8877888.0, 2)", 8877888.0},
+        {"ROUND(1234567.8849, 2)", 1234567.88},
+        {"ROUND(561.46499999, 2)", 561.46},
+        {"TRUNC(999999999.6)", 999999999.0},
+        {"TRUNC(0.29 * 100)", 29.0},
         {"(SELECT RAZAO_SOCIAL FROM VELKA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)", QStringLiteral("Empresa Um")},
     };
     for (const Case& c : cases) {
@@ -139,12 +147,25 @@ TEST_F(EngineContract, ValuesAreBoundAndErrorsNameTheirCause)
         engineScalar(*database, QStringLiteral("select TO_DATE('32/13/2024', 'DD/MM/YYYY') from dual"));
     });
     EXPECT_EQ(notADate, QStringLiteral("ORA-01858: '32/13/2024' is not a valid date for the format 'DD/MM/YYYY'"));
-    for (const char* construct : {"ROWNUM", "CONNECT BY"}) {
+    // A construct without a faithful translation is refused naming it and the engine in use.
+    const QString engine = erp::TestDatabase::onServer() ? QStringLiteral("the PostgreSQL server")
+                                                         : QStringLiteral("the embedded database");
+    const QString other = erp::TestDatabase::onServer() ? QStringLiteral("embedded") : QStringLiteral("PostgreSQL");
+    const struct {
+        const char* construct;
+        const char* sql;
+    } refused[] = {
+        {"ROWNUM", "select 1 from dual where rownum = 1"},
+        {"CONNECT BY", "select 1 from dual connect by 1 = 1"},
+        {"FOR UPDATE", "select 1 from dual for update"},
+    };
+    for (const auto& [construct, text] : refused) {
         SCOPED_TRACE(construct);
-        const QString sql = QString::fromLatin1(construct) == QLatin1String("ROWNUM")
-            ? QStringLiteral("select rownum from dual")
-            : QStringLiteral("select 1 from dual connect by 1 = 1");
-        EXPECT_TRUE(errorOf([&] { engineScalar(*database, sql); }).contains(QLatin1String(construct)));
+        const QString sql = QString::fromLatin1(text);
+        const QString error = errorOf([&] { engineScalar(*database, sql); });
+        EXPECT_TRUE(error.contains(QLatin1String(construct))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("is not supported by ") + engine)) << error.toStdString();
+        EXPECT_FALSE(error.contains(other)) << error.toStdString();
     }
 }
 

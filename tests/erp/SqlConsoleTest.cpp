@@ -112,6 +112,12 @@ TEST(SqlConsole, RunsStatementsAndReportsErrors)
                   &out, &err),
               2);
     EXPECT_EQ(run({}, &out, &err), 2);
+    EXPECT_EQ(run({QStringLiteral("--server"), QStringLiteral("host=127.0.0.1 dbname=erp password=segredo"),
+                   QStringLiteral("-e"), QStringLiteral("select 1 from dual")},
+                  &out, &err),
+              2);
+    EXPECT_TRUE(err.contains(QStringLiteral("never goes on a command line"))) << qPrintable(err);
+    EXPECT_FALSE(err.contains(QStringLiteral("segredo")));
     EXPECT_EQ(run({QStringLiteral("--user"), QStringLiteral("X"), QStringLiteral("--password-file"), pw,
                    QStringLiteral("--admin"), QStringLiteral("-e"), QStringLiteral("select 1 from dual")},
                   &out, &err),
@@ -123,7 +129,7 @@ TEST(SqlConsole, RunsStatementsAndReportsErrors)
         QTextStream os(&out), es(&err);
         EXPECT_EQ(erp::runSqlConsole({QStringLiteral("--help")}, os, es), 0);
     }
-    for (const char* text : {"--db DIR", "--admin", "--param NAME=VALUE", "--csv", "-e TEXT", "Exit status: 0"})
+    for (const char* text : {"--db DIR", "--server ADDRESS", "--admin", "--param NAME=VALUE", "--csv", "-e TEXT", "Exit status: 0"})
         EXPECT_TRUE(out.contains(QLatin1String(text))) << text;
 
     // A statement ending in a comment runs as stored.

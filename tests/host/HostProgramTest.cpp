@@ -72,19 +72,25 @@ TEST(HostProgram, ReportsWhatGoesWrong)
 {
     velka::erp::TestDatabase fx;
     fx.exec(QStringLiteral("INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Um')"));
+    // A bad command line exits with 2, a refused or failed run with 1.
     const struct {
         QStringList arguments;
+        int exitCode;
         const char* message;
     } cases[] = {
-        {{QStringLiteral("--company")}, "needs a value"},
-        {{QStringLiteral("--db"), fx.path() + QStringLiteral("/nowhere")}, ""},
-        {{QStringLiteral("--db"), fx.path(), QStringLiteral("--user"), QStringLiteral("NINGUEM")}, "NINGUEM"},
-        {{QStringLiteral("--db"), fx.path(), QStringLiteral("--library"), fx.path() + QStringLiteral("/x.so")},
+        {{QStringLiteral("--company")}, 2, "needs a value"},
+        {{QStringLiteral("--db"), fx.path(), QStringLiteral("--server"),
+          QStringLiteral("host=127.0.0.1 dbname=erp PassWord=segredo")},
+         2, "never goes on a command line"},
+        {{QStringLiteral("--db"), fx.path() + QStringLiteral("/nowhere")}, 1, ""},
+        {{QStringLiteral("--db"), fx.path(), QStringLiteral("--user"), QStringLiteral("NINGUEM")}, 1, "NINGUEM"},
+        {{QStringLiteral("--db"), fx.path(), QStringLiteral("--library"), fx.path() + QStringLiteral("/x.so")}, 1,
          "cannot load"},
     };
     for (const auto& c : cases) {
         const Result r = runHost(c.arguments);
-        EXPECT_EQ(r.exitCode, 1) << c.arguments.join(' ').toStdString() << r.out.toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.join(' ').toStdString() << r.out.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("segredo"))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("velka-host: "))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
     }

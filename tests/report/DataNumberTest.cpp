@@ -25,6 +25,11 @@ TEST(DataNumber, RoundsMoneyToCentsAndPercentagesToFourDecimalsAsTheNumberReads)
         {-1.005, NumberKind::Money, "-1.01", -1.01},            // half away from zero
         {1234567.891, NumberKind::Money, "1234567.89", 1234567.89},
         {1e20, NumberKind::Money, "100000000000000000000.00", 1e20},
+        {38853.378 - 38291.913, NumberKind::Money, "561.47", 561.47},   // 561.464999999993: a half, less noise
+        {561.46499999, NumberKind::Money, "561.46", 561.46},            // real digits below the half
+        {8877888.0, NumberKind::Money, "8877888.00", 8877888},          // large amounts gain no cent
+        {1234567.8849, NumberKind::Money, "1234567.88", 1234567.88},
+        {99999999.995, NumberKind::Money, "100000000.00", 1e8},
         {0, NumberKind::Money, "0.00", 0.0},
         {100.0 / 3, NumberKind::Percent, "33.3333", 33.3333},
         {100, NumberKind::Percent, "100.0000", 100},

@@ -88,8 +88,9 @@ TEST(CommandLineOptions, ParsesEveryFilterAndOutput)
     const cli::CommandOptions o = cli::parseCommandLine(
         {"--db", "/d", "--company", "2", "--from", "01/03/2024", "--to", "2024-03-31", "--base-date", "30/04/2024",
          "--supplier", "10", "--account", "100", "--network", "--compensated", "--form", "synthetic", "--order",
-         "alphabetical", "--json", "out.json"});
+         "alphabetical", "--json", "out.json", "--server", "host=db1 port=5433 dbname=erp"});
     EXPECT_EQ(o.databaseDir, QStringLiteral("/d"));
+    EXPECT_EQ(o.server, QStringLiteral("host=db1 port=5433 dbname=erp"));
     EXPECT_EQ(o.company, 2.0);
     EXPECT_EQ(o.from, QDate(2024, 3, 1));
     EXPECT_EQ(o.to, QDate(2024, 3, 31));
@@ -106,6 +107,7 @@ TEST(CommandLineOptions, ParsesEveryFilterAndOutput)
 
     // The window's defaults: no company or dates given, analytic, numeric.
     const cli::CommandOptions d = cli::parseCommandLine({"--db", "/d", "--pdf", "r.pdf"});
+    EXPECT_TRUE(d.server.isEmpty()) << "the settings file's server= (or the folder)";
     EXPECT_FALSE(d.company.has_value());
     EXPECT_FALSE(d.from.has_value());
     EXPECT_EQ(d.form, ReportForm::Analitico);
@@ -132,6 +134,9 @@ TEST(CommandLineOptions, RefusesMalformedCommandLines)
         {{"--pdf", "r.pdf", "--csv", "r.csv"}, "exactly one output"},
         {{}, "exactly one output"},
         {{"--pdf"}, "needs a value"},
+        {{"--pdf", "r.pdf", "--server", "postgresql://velka:segredo@db1/erp"}, "never goes on a command line"},
+        {{"--pdf", "r.pdf", "--server", "host=db1 dbname=erp Password=segredo"}, "never goes on a command line"},
+        {{"--pdf", "r.pdf", "--server", "/srv/erp"}, "PostgreSQL address"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
