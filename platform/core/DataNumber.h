@@ -5,6 +5,8 @@
 // Amounts reach us as doubles: 0.01 + 40.05 is 40.059999999999995 there. Every
 // printed or exported figure is rounded on its 15 significant digits, as the
 // number reads, so that sum prints as 40.06 and 2.675 as 2.68.
+#include "platform/core/CoreExport.h"
+
 #include <QString>
 
 #include <string>
@@ -15,7 +17,7 @@ namespace velka {
 // significant digits. Returns the digits of the rounded integer value * 10^decimals,
 // at least decimals + 1 of them ("4006" for 40.059999999999995 at 2; "000" for 0
 // at 2). Infinite and NaN magnitudes give zeros.
-std::string roundedDigits(double magnitude, int decimals);
+VELKA_CORE_EXPORT std::string roundedDigits(double magnitude, int decimals);
 
 // What a number of a data output stands for.
 enum class NumberKind {
@@ -39,6 +41,6 @@ struct DataNumber {
 // from zero on the number's 15 significant digits; a value that rounds to zero is
 // written 0 ("0.00", never "-0.00"). Non-finite values: value as given, text
 // "nan"/"inf"/"-inf". Never throws.
-DataNumber dataNumber(double value, NumberKind kind);
+VELKA_CORE_EXPORT DataNumber dataNumber(double value, NumberKind kind);
 
 } // namespace velka
