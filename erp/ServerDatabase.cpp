@@ -3,7 +3,7 @@
 #include "erp/Passwords.h"
 #include "erp/Schema.h"
 #include "platform/core/Exceptions.h"
-#include "platform/db/PgDialect.h"
+#include "platform/db/PgDialectSql.h"
 #include "platform/db/SqlLexer.h"
 
 #include <libpq-fe.h>

@@ -9,6 +9,8 @@
 // the rounding place by no more than representation noise (roundingNoise) counts
 // as that half, and goes away from zero. The embedded database's ROUND and TRUNC
 // follow the same rule, so a figure compares in SQL as it prints.
+#include "platform/core/CoreExport.h"
+
 #include <QString>
 
 #include <string>
@@ -21,13 +23,13 @@ namespace velka {
 // a few ulps of the value itself; never a quarter of a unit or more. Sub-unit digits
 // that a real amount carries (rates of up to six decimals times cents) lie further
 // from a half than that.
-double roundingNoise(double scaled);
+VELKA_CORE_EXPORT double roundingNoise(double scaled);
 
 // Rounds |value| half away from zero at `decimals` places (0 to 18), a half up to
 // roundingNoise. Returns the digits of the rounded integer value * 10^decimals, at
 // least decimals + 1 of them ("4006" for 40.059999999999995 at 2; "000" for 0 at 2).
 // Infinite and NaN magnitudes give zeros.
-std::string roundedDigits(double magnitude, int decimals);
+VELKA_CORE_EXPORT std::string roundedDigits(double magnitude, int decimals);
 
 // What a number of a data output stands for.
 enum class NumberKind {
@@ -51,6 +53,6 @@ struct DataNumber {
 // from zero as roundedDigits does; a value that rounds to zero is
 // written 0 ("0.00", never "-0.00"). Non-finite values: value as given, text
 // "nan"/"inf"/"-inf". Never throws.
-DataNumber dataNumber(double value, NumberKind kind);
+VELKA_CORE_EXPORT DataNumber dataNumber(double value, NumberKind kind);
 
 } // namespace velka

@@ -1,6 +1,12 @@
 #pragma once
 // The library's error objects. Every failure is an exception; the application
 // object hands the ones that escape an event handler to the installed handler.
+//
+// The classes are exported from the core library, which holds their one vtable
+// and type information, so an error thrown in any library of the process is
+// caught by its type in any other.
+#include "platform/core/CoreExport.h"
+
 #include <QString>
 #include <exception>
 #include <string>
@@ -8,9 +14,14 @@
 namespace velka {
 
 // Base of the library's errors: carries the message text as raised.
-class Exception : public std::exception {
+class VELKA_CORE_EXPORT Exception : public std::exception {
 public:
     explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    Exception(const Exception&) = default;
+    Exception(Exception&&) = default;
+    Exception& operator=(const Exception&) = default;
+    Exception& operator=(Exception&&) = default;
+    ~Exception() override;
     const QString& message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_utf8.c_str(); }
     // The class name as the error window's technical text may show it.
@@ -22,9 +33,10 @@ private:
 };
 
 // The silent abort: stops an action without any message; the error handler drops it.
-class EAbort : public Exception {
+class VELKA_CORE_EXPORT EAbort : public Exception {
 public:
     EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    ~EAbort() override;
     const char* className() const noexcept override { return "EAbort"; }
 };
 

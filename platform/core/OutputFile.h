@@ -21,6 +21,7 @@
 //
 // Every failure throws velka::Exception with a message that names the file and
 // the system's reason (errno text).
+#include "platform/core/CoreExport.h"
 #include "platform/core/Exceptions.h"
 
 #include <QByteArray>
@@ -36,17 +37,17 @@ namespace velka {
 // The bytes of a path for the system: UTF-8, except that the code points
 // U+DC80..U+DCFF (lone surrogates, which no valid name holds) stand for the
 // single bytes 0x80..0xFF of a name that is not UTF-8.
-QByteArray toNativePath(const QString& path);
+VELKA_CORE_EXPORT QByteArray toNativePath(const QString& path);
 // The inverse of toNativePath(): valid UTF-8 is decoded, every other byte is
 // kept as U+DC00 + byte. fromNativePath(toNativePath(p)) == p for such paths.
-QString fromNativePath(const QByteArray& bytes);
+VELKA_CORE_EXPORT QString fromNativePath(const QByteArray& bytes);
 // The path as a user reads it in a message (bytes that are not UTF-8 shown as U+FFFD).
-QString displayPath(const QString& path);
+VELKA_CORE_EXPORT QString displayPath(const QString& path);
 
 // The system's text for an errno value.
-QString systemErrorText(int error);
+VELKA_CORE_EXPORT QString systemErrorText(int error);
 
-class OutputFile {
+class VELKA_CORE_EXPORT OutputFile {
 public:
     enum class Kind { Replace, InPlace, StandardOutput };
 
@@ -120,8 +121,8 @@ private:
 // ends (a named temporary file, or a temporary folder with the files in it).
 // At most a few at a time; register() returns a slot for unregister().
 namespace signalcleanup {
-int add(const QByteArray& path, bool folder);
-void remove(int slot);
+VELKA_CORE_EXPORT int add(const QByteArray& path, bool folder);
+VELKA_CORE_EXPORT void remove(int slot);
 } // namespace signalcleanup
 
 } // namespace velka

@@ -1,5 +1,7 @@
 #pragma once
 // Files that hold secrets (passwords, password hashes) are for their owner only.
+#include "platform/core/CoreExport.h"
+
 #include <QString>
 
 namespace velka {
@@ -8,9 +10,9 @@ namespace velka {
 // the file at path (it could be read or changed by them); the message names the
 // file and the command that fixes it ("chmod 600 FILE"). A file that does not
 // exist passes (the caller reports that its own way).
-void requireOwnerOnly(const QString& path);
+VELKA_CORE_EXPORT void requireOwnerOnly(const QString& path);
 
 // Gives a folder mode 0700 and every file directly in it mode 0600; throws on failure.
-void restrictToOwner(const QString& folder);
+VELKA_CORE_EXPORT void restrictToOwner(const QString& folder);
 
 } // namespace velka

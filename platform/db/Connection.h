@@ -1,6 +1,8 @@
 #pragma once
-// One open database connection inside the engine (not part of the public API:
-// components reach it through TDatabase). It owns the Qt SQL connection, the
+// Not part of the engine's interface: hidden in the engine library.
+//
+// One open database connection inside the engine (components reach it through
+// TDatabase; tests read its inline accessors). It owns the Qt SQL connection, the
 // embedded database's session state and the translated-statement cache, and
 // knows every compiled statement on it so that closing finishes them first.
 #include "platform/db/Engine.h"

@@ -12,6 +12,10 @@ QHash<QString, std::shared_ptr<EmbeddedDriver>>& drivers()
 }
 } // namespace
 
+// Out of line: the engine library holds the interfaces' one vtable and type information.
+EmbeddedSession::~EmbeddedSession() = default;
+EmbeddedDriver::~EmbeddedDriver() = default;
+
 void registerEmbeddedDriver(const QString& driverName, std::shared_ptr<EmbeddedDriver> driver)
 {
     if (driver)

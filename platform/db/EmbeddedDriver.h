@@ -13,6 +13,8 @@
 // The dialect adapter then asks the session which Oracle names are routines, so
 // that `VELKA_FIN.VALOR_INDICE(...)` or a procedure call inside BEGIN ... END;
 // reaches the C++ implementation.
+#include "platform/db/DbExport.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,9 +38,9 @@ struct RoutineInfo {
 // The per-connection state of an embedded database session (current company,
 // language settings, role enabled, connected user). Owned by the engine's
 // connection object; lives exactly as long as the sqlite3 handle.
-class EmbeddedSession {
+class VELKA_DB_EXPORT EmbeddedSession {
 public:
-    virtual ~EmbeddedSession() = default;
+    virtual ~EmbeddedSession();
 
     // The connected user, upper case (Oracle's USER).
     virtual QString user() const = 0;
@@ -68,9 +70,9 @@ public:
 // "USER NAME", "PASSWORD"), the same list a TDatabase carries.
 using ConnectionParams = QStringList;
 
-class EmbeddedDriver {
+class VELKA_DB_EXPORT EmbeddedDriver {
 public:
-    virtual ~EmbeddedDriver() = default;
+    virtual ~EmbeddedDriver();
 
     // Prepares a freshly opened SQLite connection. Throws EDatabaseError on a bad
     // login ("ORA-01017: invalid username/password; logon denied") or a missing folder.
@@ -80,7 +82,7 @@ public:
 // The driver is registered once per process by the embedded database's module
 // (erp/), under a driver name ("ORACLE" for the ERP database), compared without
 // regard to case. Registering nullptr removes a driver.
-void registerEmbeddedDriver(const QString& driverName, std::shared_ptr<EmbeddedDriver> driver);
-std::shared_ptr<EmbeddedDriver> embeddedDriver(const QString& driverName);
+VELKA_DB_EXPORT void registerEmbeddedDriver(const QString& driverName, std::shared_ptr<EmbeddedDriver> driver);
+VELKA_DB_EXPORT std::shared_ptr<EmbeddedDriver> embeddedDriver(const QString& driverName);
 
 } // namespace velka::db

@@ -7,6 +7,8 @@
 // A handle belongs to the session that opened it. A TDatabase of another
 // session cannot bind it ("Database handle owned by a different session").
 // Binding a handle borrows the connection: only the owner closes it.
+#include "platform/db/DbExport.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,7 @@ class Connection;
 using DbHandle = std::uintptr_t;
 inline constexpr DbHandle NoHandle = 0;
 
-class Session {
+class VELKA_DB_EXPORT Session {
 public:
     explicit Session(QString name) : m_name(std::move(name)) {}
     const QString& name() const { return m_name; }
@@ -41,7 +43,7 @@ struct EngineStatistics {
     quint64 translationHits = 0;   // translations served from the cache
 };
 
-class Engine {
+class VELKA_DB_EXPORT Engine {
 public:
     static Engine& instance();
 

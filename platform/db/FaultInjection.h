@@ -1,4 +1,7 @@
 #pragma once
+// Not part of the engine's interface: exported only in a build with tests
+// (VELKA_DB_TEST_EXPORT).
+//
 // A test seam of the engine: makes the Nth statement started from now on fail, as
 // a broken connection would, so that tests can walk every statement of a window's
 // path and check what each failure leaves behind.
@@ -8,12 +11,14 @@
 //
 // Statements are counted where the engine starts them (open or execute), on every
 // connection. Only one seam is armed at a time; the object disarms it when it dies.
+#include "platform/db/DbExport.h"
+
 #include <QString>
 #include <QtGlobal>
 
 namespace velka::db {
 
-class FaultInjection {
+class VELKA_DB_TEST_EXPORT FaultInjection {
 public:
     // The message the failing statement raises.
     static QString message();

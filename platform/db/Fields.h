@@ -2,6 +2,7 @@
 // Typed fields of an open query. A field reads the query's current row (or the
 // row being edited); its object lives while the query stays open.
 #include "platform/core/DateTime.h"
+#include "platform/db/DbExport.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,20 +16,20 @@ class TQuery;
 enum class FieldType { Unknown, String, Memo, Integer, Float, Date, DateTime, Blob };
 
 // "String", "Float", ... as a caption or an error text shows it.
-QString fieldTypeName(FieldType type);
+VELKA_DB_EXPORT QString fieldTypeName(FieldType type);
 
 // Dates travel to and from the embedded database as this text. The date and time
 // are written as they read (wall-clock), with no time-zone conversion.
-QString dateTimeToDbText(const QDateTime& value);
-QString dateTimeToDbText(const QDate& date, const QTime& time);
+VELKA_DB_EXPORT QString dateTimeToDbText(const QDateTime& value);
+VELKA_DB_EXPORT QString dateTimeToDbText(const QDate& date, const QTime& time);
 // Parses 'YYYY-MM-DD', 'YYYY-MM-DD HH:MM' or 'YYYY-MM-DD HH:MM:SS' (a 'T' may
 // stand for the blank); an invalid QDateTime when the text is not such a date.
-QDateTime dateTimeFromDbText(const QString& text);
+VELKA_DB_EXPORT QDateTime dateTimeFromDbText(const QString& text);
 // The same into a date and a time of day, without building a QDateTime (fast path).
-bool parseDbDateTime(QStringView text, QDate& date, QTime& time);
-bool parseDbDateTime(QLatin1StringView text, QDate& date, QTime& time);
+VELKA_DB_EXPORT bool parseDbDateTime(QStringView text, QDate& date, QTime& time);
+VELKA_DB_EXPORT bool parseDbDateTime(QLatin1StringView text, QDate& date, QTime& time);
 
-class TField {
+class VELKA_DB_EXPORT TField {
 public:
     TField(TQuery* query, int index, QString name, FieldType type, QByteArray declaredType);
 
@@ -79,17 +80,17 @@ private:
 // Conversions of a stored value (as the row buffer holds it) by field type; also
 // used by the grid model for rows other than the current one.
 namespace fieldvalue {
-bool isNull(const QVariant& v);
-QString asString(const QVariant& v, FieldType type);
-double asFloat(const QVariant& v, FieldType type, const QString& fieldName);
-qint64 asInteger(const QVariant& v, FieldType type, const QString& fieldName);
-QDateTime asDateTime(const QVariant& v, FieldType type, const QString& fieldName);
+VELKA_DB_EXPORT bool isNull(const QVariant& v);
+VELKA_DB_EXPORT QString asString(const QVariant& v, FieldType type);
+VELKA_DB_EXPORT double asFloat(const QVariant& v, FieldType type, const QString& fieldName);
+VELKA_DB_EXPORT qint64 asInteger(const QVariant& v, FieldType type, const QString& fieldName);
+VELKA_DB_EXPORT QDateTime asDateTime(const QVariant& v, FieldType type, const QString& fieldName);
 // Days and fraction (0 for null).
-velka::TDateTime asDateTimeValue(const QVariant& v, FieldType type, const QString& fieldName);
-QVariant asVariant(const QVariant& v, FieldType type);
-QString displayText(const QVariant& v, FieldType type);
+VELKA_DB_EXPORT velka::TDateTime asDateTimeValue(const QVariant& v, FieldType type, const QString& fieldName);
+VELKA_DB_EXPORT QVariant asVariant(const QVariant& v, FieldType type);
+VELKA_DB_EXPORT QString displayText(const QVariant& v, FieldType type);
 // A value given by the program, stored the way the database would have delivered it.
-QVariant normalize(const QVariant& v, FieldType type, const QString& fieldName);
+VELKA_DB_EXPORT QVariant normalize(const QVariant& v, FieldType type, const QString& fieldName);
 } // namespace fieldvalue
 
 } // namespace velka::db

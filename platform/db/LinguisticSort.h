@@ -1,4 +1,6 @@
 #pragma once
+// Not part of the engine's interface: hidden in the engine library.
+//
 // Text order of the embedded database under the session's language settings.
 //
 // The dialect adapter writes `COLLATE ora_nls` after every ORDER BY key and after

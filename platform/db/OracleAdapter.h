@@ -1,9 +1,14 @@
 #pragma once
+// Not part of the engine's interface: exported only in a build with tests (for the
+// tests, benchmarks and fuzz drivers, VELKA_DB_TEST_EXPORT).
+//
 // Translates Oracle SQL into SQLite SQL with Oracle's meaning, for the embedded
 // database. It works on tokens (literals, quoted identifiers and comments are
 // never looked into), drops comments, and hands SQLite one positional '?' per
 // parameter occurrence. Constructs without a faithful translation are refused
 // with an error that names them. Translations are cached per statement text.
+#include "platform/db/DbExport.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -36,7 +41,7 @@ struct TranslatedSql {
     std::vector<BindSlot> binds;
 };
 
-struct Translation {
+struct VELKA_DB_TEST_EXPORT Translation {
     enum class Kind {
         Statement, // statements[0]
         Block,     // BEGIN ... END;: statements run in order inside a savepoint
@@ -54,7 +59,7 @@ struct Translation {
     QStringList paramNames() const;
 };
 
-class OracleAdapter {
+class VELKA_DB_TEST_EXPORT OracleAdapter {
 public:
     // session: resolves package routines; may be null (no routines).
     explicit OracleAdapter(const EmbeddedSession* session) : m_session(session) {}

@@ -1,4 +1,6 @@
 #pragma once
+// Not part of the engine's interface: hidden in the engine library.
+//
 // Oracle's built-in functions (DECODE, NVL, SUBSTR, REPLACE, TO_CHAR, TO_DATE, ...)
 // as functions of our own on a SQLite connection, registered under the names the
 // dialect adapter gives them. One table in OracleFunctions.cpp holds them all.

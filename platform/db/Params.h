@@ -1,6 +1,7 @@
 #pragma once
 // Named parameters of a query and the rules by which they are found in its text.
 #include "platform/core/DateTime.h"
+#include "platform/db/DbExport.h"
 #include "platform/db/Fields.h"
 
 #include <QDate>
@@ -19,13 +20,13 @@ namespace velka::db {
 // is one); "::" is a literal colon and makes no parameter; a colon inside a
 // '...' or "..." literal makes no parameter; comments are NOT skipped, so a
 // marker inside a comment is a parameter.
-QStringList parseParamNames(const QString& sql);
+VELKA_DB_EXPORT QStringList parseParamNames(const QString& sql);
 
 // The text as it goes to a database that takes the statement unchanged:
 // every "::" outside literals becomes one ':'.
-QString unescapeColons(const QString& sql);
+VELKA_DB_EXPORT QString unescapeColons(const QString& sql);
 
-class TParam {
+class VELKA_DB_EXPORT TParam {
 public:
     explicit TParam(QString name) : m_name(std::move(name)) {}
 

@@ -16,7 +16,12 @@
 //   (Oracle folds names to capitals, PostgreSQL to small letters), so it is
 //   written in small letters.
 // Comments are already gone; literals are never looked into.
+//
+// Not part of the engine's interface (the SQL that sets up a server database is,
+// in PgDialectSql.h); the tests reach the text rewrite.
+#include "platform/db/DbExport.h"
 #include "platform/db/OracleAdapter.h"
+#include "platform/db/PgDialectSql.h"
 
 #include <QByteArray>
 
@@ -24,12 +29,7 @@ namespace velka::db {
 
 // Throws EDatabaseError when a function is called with a number of arguments it
 // does not take (DECODE with fewer than three).
-QByteArray toPostgresText(const QByteArray& embeddedText);
+VELKA_DB_TEST_EXPORT QByteArray toPostgresText(const QByteArray& embeddedText);
 Translation toPostgres(const Translation& embedded);
-
-// The SQL that installs the adapter's functions, the DUAL view and the role
-// check on a PostgreSQL database, in the schema velka_sql that every server
-// connection puts on its search path. Run once by whoever creates the database.
-const char* pgDialectSql();
 
 } // namespace velka::db

@@ -2,6 +2,8 @@
 // A table model over a TQuery for grids: one column per field, headers from the
 // fields' display labels, rows fetched from the query as the view scrolls.
 // Edits go to the query's cached rows (only columns made editable).
+#include "platform/db/DbExport.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QSet>
@@ -10,7 +12,7 @@ namespace velka::db {
 
 class TQuery;
 
-class QueryTableModel : public QAbstractTableModel {
+class VELKA_DB_EXPORT QueryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit QueryTableModel(TQuery* query, QObject* parent = nullptr);

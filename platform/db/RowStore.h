@@ -1,4 +1,7 @@
 #pragma once
+// Not part of the engine's interface: hidden in the engine library (TQuery.h
+// includes it only because a query holds its rows by value).
+//
 // The fetched rows of an open query, kept compact: a cell is 16 bytes (a
 // number, or the place of its text in a shared buffer), rows live in blocks that
 // never move, and texts become QStrings only when someone reads them. Reading a

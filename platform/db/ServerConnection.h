@@ -1,4 +1,6 @@
 #pragma once
+// Not part of the engine's interface: hidden in the engine library.
+//
 // The server engine's side of a connection: a libpq connection to a PostgreSQL
 // database that holds the ERP schemas (lower-case names, as PostgreSQL folds
 // them), with the Oracle dialect adapter in front (OracleAdapter for the shared

@@ -1,6 +1,10 @@
 #pragma once
 // Splits Oracle SQL text into tokens. String literals, quoted identifiers and
 // comments are single tokens, so nothing inside them is ever taken for code.
+// The engine's interface holds the tokenizer (programs that set up a database or
+// read a statement use it); the name rule below is the engine's own.
+#include "platform/db/DbExport.h"
+
 #include <QString>
 
 #include <vector>
@@ -19,7 +23,7 @@ enum class TokenKind {
     Symbol        // operators and punctuation ("||", "<=", "(", ...)
 };
 
-struct Token {
+struct VELKA_DB_EXPORT Token {
     TokenKind kind;
     QString text;
     int position; // offset in the source text
@@ -29,9 +33,10 @@ struct Token {
 };
 
 // Throws EDatabaseError for an unterminated literal, identifier or comment.
-std::vector<Token> tokenize(const QString& sql);
+VELKA_DB_EXPORT std::vector<Token> tokenize(const QString& sql);
 
-// Characters that may follow the first one in a name (Oracle's rules).
+// Characters that may follow the first one in a name (Oracle's rules). The
+// engine's own (not exported).
 bool isNameChar(QChar c);
 
 } // namespace velka::db::sql

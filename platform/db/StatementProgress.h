@@ -13,13 +13,15 @@
 // engine refuses to prepare, execute or fetch anything on that thread then
 // (EDatabaseError), so an event handler cannot re-enter the database.
 // Embedded database only; statements on a server run to their end.
+#include "platform/db/DbExport.h"
+
 #include <QElapsedTimer>
 
 #include <functional>
 
 namespace velka::db {
 
-class StatementProgress {
+class VELKA_DB_EXPORT StatementProgress {
 public:
     // `callback` returns false to stop. An exception it throws also stops the
     // statement (the exception is dropped: the callback handles its own errors).

@@ -4,6 +4,7 @@
 // that someone else opened (setHandle) or, when a query needs it and it holds
 // no handle, opens a connection of its own from its parameter list and then
 // raises AfterConnect.
+#include "platform/db/DbExport.h"
 #include "platform/db/Engine.h"
 
 #include <QList>
@@ -19,7 +20,7 @@ namespace velka::db {
 class Connection;
 class TQuery;
 
-class TDatabase : public QObject {
+class VELKA_DB_EXPORT TDatabase : public QObject {
     Q_OBJECT
 public:
     explicit TDatabase(QObject* parent = nullptr);

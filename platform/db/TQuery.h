@@ -6,6 +6,7 @@
 // so moving back is free. Opening again with an unchanged text reuses the
 // prepared statement. Changing the text closes the query and rebuilds the
 // parameter list; parameters whose names remain keep their values.
+#include "platform/db/DbExport.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Params.h"
 #include "platform/db/RowStore.h"
@@ -31,7 +32,7 @@ enum class DataSetState { Inactive, Browse, Edit };
 enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using LocateOptions = int;
 
-class TQuery : public QObject {
+class VELKA_DB_EXPORT TQuery : public QObject {
     Q_OBJECT
 public:
     explicit TQuery(QObject* parent = nullptr);

@@ -5,11 +5,14 @@
 //   velka_plugin_driver exports LIB           no Qt in the host: the library brings its own
 //   velka_plugin_driver loadloop LIB N        N load / LibExit / unload cycles
 //   velka_plugin_driver dbsync LIB DBDIR      a Qt host binding the library to its session
+//   velka_plugin_driver formats LIB           the format settings the host, the engine and the library share
 #include "erp/ErpDriver.h"
 #include "erp/Settings.h"
 #include "erp/ClientSession.h"
 #include "host/PluginLibrary.h"
+#include "platform/core/FormatSettings.h"
 #include "platform/db/Engine.h"
+#include "platform/db/Params.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -153,6 +156,28 @@ int dbSyncRun(int argc, char** argv, const QString& path, const QString& databas
     return 0;
 }
 
+// The host changes the format settings; the engine's conversions follow them, and
+// the library's main block (which sets the short date format) changes what the
+// host and the engine read: one settings object in the process.
+int formatsRun(const QString& path)
+{
+    velka::formatSettings().decimalSeparator = QLatin1Char('#');
+    velka::formatSettings().shortDateFormat = QStringLiteral("yyyy.MM.dd");
+    velka::db::TParam date(QStringLiteral("D"));
+    date.setAsDate(QDate(2026, 1, 31));
+    velka::db::TParam amount(QStringLiteral("A"));
+    amount.setAsFloat(1234.5);
+    say("engine date before load", date.AsString().toStdString());
+    say("engine number before load", amount.AsString().toStdString());
+    {
+        PluginLibrary library(path);
+        say("host date format after load", velka::formatSettings().shortDateFormat.toStdString());
+        say("engine date after load", date.AsString().toStdString());
+        library.entry(velka::abi::LibExitName)(0, 0, 0);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,10 +190,12 @@ int main(int argc, char** argv)
             return loadLoop(QString::fromLocal8Bit(argv[2]), std::stoi(argv[3]));
         if (command == "dbsync" && argc == 4)
             return dbSyncRun(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (command == "formats" && argc == 3)
+            return formatsRun(QString::fromLocal8Bit(argv[2]));
     } catch (const std::exception& e) {
         say("fatal", e.what());
         return 2;
     }
-    std::fprintf(stderr, "usage: velka_plugin_driver exports LIB | loadloop LIB N | dbsync LIB DBDIR\n");
+    std::fprintf(stderr, "usage: velka_plugin_driver exports LIB | loadloop LIB N | dbsync LIB DBDIR | formats LIB\n");
     return 2;
 }

@@ -95,4 +95,17 @@ TEST(PluginProcess, BindsToTheHostSessionThroughTheExport)
     EXPECT_EQ(run.facts.value("mapped after unload"), "no");
 }
 
+// The host program, the engine library and the plug-in share one format settings
+// object: what the host sets, the engine's conversions use, and what the library
+// sets when it loads, the host and the engine read.
+TEST(PluginProcess, SharesOneFormatSettingsWithTheHostAndTheEngine)
+{
+    const DriverRun run = drive({QStringLiteral("formats"), kLibrary});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.facts.value("engine date before load"), "2026.01.31");
+    EXPECT_EQ(run.facts.value("engine number before load"), "1234#5");
+    EXPECT_EQ(run.facts.value("host date format after load"), "dd/MM/yyyy");
+    EXPECT_EQ(run.facts.value("engine date after load"), "31/01/2026");
+}
+
 } // namespace

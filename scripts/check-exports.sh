@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Checks what the engine library (libvelka_db.so) exports against its interface:
+# every symbol of its dynamic table must belong to a public class or be a public
+# function listed below. Prints every other symbol and exits 1.
+#
+#   scripts/check-exports.sh
+#       configures build/exports without tests and benchmarks, builds only the
+#       engine library there and checks it (what CI runs)
+#   scripts/check-exports.sh LIBRARY [--test-exports]
+#       checks a library already built; --test-exports: a build with tests, in
+#       which the internals the tests reach into may be exported too
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The engine's interface (VELKA_DB_EXPORT). A class or namespace allows all its
+# members, its vtable and its type information.
+public_scopes=(
+  velka::db::Engine
+  velka::db::Session
+  velka::db::TDatabase
+  velka::db::TQuery
+  velka::db::TField
+  velka::db::TParam
+  velka::db::QueryTableModel
+  velka::db::EDatabaseError
+  velka::db::EmbeddedSession
+  velka::db::EmbeddedDriver
+  velka::db::StatementProgress
+  velka::db::fieldvalue
+  velka::db::sql::Token
+)
+public_functions=(
+  velka::db::fieldTypeName
+  velka::db::dateTimeToDbText
+  velka::db::dateTimeFromDbText
+  velka::db::parseDbDateTime
+  velka::db::parseParamNames
+  velka::db::unescapeColons
+  velka::db::registerEmbeddedDriver
+  velka::db::embeddedDriver
+  velka::db::pgDialectSql
+  velka::db::sql::tokenize
+)
+# Internals exported only in a build with tests (VELKA_DB_TEST_EXPORT).
+test_scopes=(
+  velka::db::OracleAdapter
+  velka::db::Translation
+  velka::db::FaultInjection
+)
+test_functions=(
+  velka::db::toPostgresText
+  velka::db::testhooks::setFetchHook
+)
+
+library=""
+test_exports=0
+for arg in "$@"; do
+  case $arg in
+    --test-exports) test_exports=1 ;;
+    -*) echo "usage: $0 [LIBRARY [--test-exports]]" >&2; exit 2 ;;
+    *) library=$arg ;;
+  esac
+done
+
+if [[ -z $library ]]; then
+  (( test_exports == 0 )) || { echo "usage: $0 [LIBRARY [--test-exports]]" >&2; exit 2; }
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  cmake -S . -B build/exports -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKA_WERROR=ON \
+    -DVELKA_BUILD_TESTS=OFF -DVELKA_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/exports --target velka_db
+  library=build/exports/bin/libvelka_db.so
+fi
+[[ -f $library ]] || { echo "$library: no such file" >&2; exit 2; }
+
+scopes=("${public_scopes[@]}")
+functions=("${public_functions[@]}")
+if (( test_exports )); then
+  scopes+=("${test_scopes[@]}")
+  functions+=("${test_functions[@]}")
+fi
+
+# allowed NAME: NAME (demangled, without its parameter list) is a member of an
+# allowed scope or an allowed function.
+allowed() {
+  local name=$1 item
+  for item in "${scopes[@]}"; do
+    [[ $name == "$item" || $name == "$item"::* ]] && return 0
+  done
+  for item in "${functions[@]}"; do
+    [[ $name == "$item" ]] && return 0
+  done
+  return 1
+}
+
+# noise NAME: what the compiler exports along with the types it is made of, not
+# a name of ours: instantiations of the standard library's templates (their
+# visibility is that of their arguments, so they carry only exported types).
+noise() {
+  [[ $1 == std::* ]]
+}
+
+# entity SYMBOL (demangled) -> the qualified name it is about: template
+# arguments, ABI tags and the parameter list dropped, then the last word (past a
+# return type, "typeinfo for ", "vtable for ", "non-virtual thunk to ", ...).
+entities() {
+  sed -e ':a' -e 's/<[^<>]*>//g' -e 'ta' -e 's/\[abi:[^]]*\]//g' -e 's/(.*//' -e 's/.* //'
+}
+
+symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3-)
+count=0
+offending=()
+if [[ -n $symbols ]]; then
+  while IFS=$'\t' read -r name symbol; do
+    count=$((count + 1))
+    if ! allowed "$name" && ! noise "$name"; then
+      offending+=("$symbol")
+    fi
+  done < <(paste <(entities <<< "$symbols") <(printf '%s\n' "$symbols"))
+fi
+
+if (( ${#offending[@]} )); then
+  echo "$library exports $count symbols; these ${#offending[@]} are not part of the engine's interface" \
+       "(scripts/check-exports.sh lists it):"
+  printf '  %s\n' "${offending[@]}"
+  exit 1
+fi
+echo "exports: $library exports $count symbols, all of the engine's interface"
