@@ -1,6 +1,6 @@
 #include "erp/ServerAddress.h"
 
-#include "platform/db/ServerConnection.h"
+#include "platform/db/Engine.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -38,6 +38,7 @@ public_functions=(
   velka::db::unescapeColons
   velka::db::registerEmbeddedDriver
   velka::db::embeddedDriver
+  velka::db::isServerAddress
   velka::db::pgDialectSql
   velka::db::sql::tokenize
 )

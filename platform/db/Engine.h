@@ -94,4 +94,8 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// True when a "SERVER NAME" names a PostgreSQL server rather than a folder:
+// a postgresql:// or postgres:// address, or a libpq keyword string ("host=... dbname=...").
+VELKA_DB_EXPORT bool isServerAddress(const QString& serverName);
+
 } // namespace velka::db

@@ -18,6 +18,7 @@
 // ORA-01924 otherwise), then SET ROLE, then velka_sql.end_role_grant(role).
 #include "platform/db/Connection.h"
 #include "platform/db/EmbeddedDriver.h"
+#include "platform/db/Engine.h"
 
 #include <QHash>
 #include <QString>
@@ -29,10 +30,6 @@ struct pg_conn;
 struct pg_result;
 
 namespace velka::db {
-
-// True when a "SERVER NAME" names a PostgreSQL server rather than a folder:
-// a postgresql:// or postgres:// address, or a libpq keyword string ("host=... dbname=...").
-bool isServerAddress(const QString& serverName);
 
 class ServerLink final : public EmbeddedSession {
 public:
