@@ -94,10 +94,12 @@ allowed() {
 }
 
 # noise NAME: what the compiler exports along with the types it is made of, not
-# a name of ours: instantiations of the standard library's templates (their
-# visibility is that of their arguments, so they carry only exported types).
+# a name of ours: instantiations of the standard library's and Qt's templates
+# (their visibility is that of their arguments, so they carry only exported
+# types), and Qt's inline members and type information that a build without
+# optimisation emits (Qt's classes are exported ones).
 noise() {
-  [[ $1 == std::* ]]
+  [[ $1 == std::* || $1 =~ ^(Q[A-Z][A-Za-z0-9_]*|Qt[A-Za-z]*)(::.*)?$ ]]
 }
 
 # entity SYMBOL (demangled) -> the qualified name it is about: template
@@ -107,7 +109,9 @@ entities() {
   sed -e ':a' -e 's/<[^<>]*>//g' -e 'ta' -e 's/\[abi:[^]]*\]//g' -e 's/(.*//' -e 's/.* //'
 }
 
-symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3-)
+# The sanitizer build adds an ODR indicator for each exported variable; it is
+# checked as the variable it stands for.
+symbols=$(nm -D --defined-only "$library" | cut -d' ' -f3- | sed 's/^__odr_asan\./ODR indicator for /' | c++filt)
 count=0
 offending=()
 if [[ -n $symbols ]]; then
