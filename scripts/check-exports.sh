@@ -97,16 +97,21 @@ allowed() {
 # a name of ours: instantiations of the standard library's and Qt's templates
 # (their visibility is that of their arguments, so they carry only exported
 # types), and Qt's inline members and type information that a build without
-# optimisation emits (Qt's classes are exported ones).
+# optimisation emits (Qt's classes are exported ones); the type information of
+# function types that clang's function sanitizer adds (the fuzz build).
 noise() {
-  [[ $1 == std::* || $1 =~ ^(Q[A-Z][A-Za-z0-9_]*|Qt[A-Za-z]*)(::.*)?$ ]]
+  local name=$1 symbol=$2
+  [[ $name == std::* || $name =~ ^(Q[A-Z][A-Za-z0-9_]*|Qt[A-Za-z]*)(::.*)?$ ]] && return 0
+  [[ $symbol =~ ^typeinfo\ (name\ )?for\ .*\)$ ]]
 }
 
-# entity SYMBOL (demangled) -> the qualified name it is about: template
-# arguments, ABI tags and the parameter list dropped, then the last word (past a
-# return type, "typeinfo for ", "vtable for ", "non-virtual thunk to ", ...).
+# entities: each SYMBOL (demangled) -> the qualified name it is about: template
+# arguments, parenthesised parts (parameter lists, decltype), ABI tags and
+# trailing qualifiers dropped, then the last word (past a return type,
+# "typeinfo for ", "vtable for ", "non-virtual thunk to ", ...).
 entities() {
-  sed -e ':a' -e 's/<[^<>]*>//g' -e 'ta' -e 's/\[abi:[^]]*\]//g' -e 's/(.*//' -e 's/.* //'
+  sed -e ':a' -e 's/<[^<>]*>//g' -e 'ta' -e ':b' -e 's/([^()]*)//g' -e 'tb' -e 's/\[abi:[^]]*\]//g' \
+      -e 's/\( \(const\|volatile\|&&\|&\|noexcept\)\)*[[:space:]]*$//' -e 's/.* //'
 }
 
 # The sanitizer build adds an ODR indicator for each exported variable; it is
@@ -117,7 +122,7 @@ offending=()
 if [[ -n $symbols ]]; then
   while IFS=$'\t' read -r name symbol; do
     count=$((count + 1))
-    if ! allowed "$name" && ! noise "$name"; then
+    if ! allowed "$name" && ! noise "$name" "$symbol"; then
       offending+=("$symbol")
     fi
   done < <(paste <(entities <<< "$symbols") <(printf '%s\n' "$symbols"))
