@@ -6,9 +6,12 @@
 #   scripts/check-exports.sh
 #       configures build/exports without tests and benchmarks, builds only the
 #       engine library there and checks it (what CI runs)
-#   scripts/check-exports.sh LIBRARY [--test-exports]
+#   scripts/check-exports.sh LIBRARY [--test-exports] [--users FILE...]
 #       checks a library already built; --test-exports: a build with tests, in
-#       which the internals the tests reach into may be exported too
+#       which the internals the tests reach into may be exported too.
+#       --users: programs and libraries of the product (not tests) linked to it,
+#       which may take from it only its interface, never a test-only export (a
+#       build without tests would not link them); files not built are skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,18 +56,22 @@ test_functions=(
   velka::db::testhooks::setFetchHook
 )
 
+usage() { echo "usage: $0 [LIBRARY [--test-exports] [--users FILE...]]" >&2; exit 2; }
 library=""
 test_exports=0
+users=()
+in_users=0
 for arg in "$@"; do
   case $arg in
-    --test-exports) test_exports=1 ;;
-    -*) echo "usage: $0 [LIBRARY [--test-exports]]" >&2; exit 2 ;;
-    *) library=$arg ;;
+    --test-exports) test_exports=1; in_users=0 ;;
+    --users) in_users=1 ;;
+    -*) usage ;;
+    *) if (( in_users )); then users+=("$arg"); elif [[ -z $library ]]; then library=$arg; else usage; fi ;;
   esac
 done
 
 if [[ -z $library ]]; then
-  (( test_exports == 0 )) || { echo "usage: $0 [LIBRARY [--test-exports]]" >&2; exit 2; }
+  (( test_exports == 0 && ${#users[@]} == 0 )) || usage
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   cmake -S . -B build/exports -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKA_WERROR=ON \
@@ -74,17 +81,15 @@ if [[ -z $library ]]; then
 fi
 [[ -f $library ]] || { echo "$library: no such file" >&2; exit 2; }
 
-scopes=("${public_scopes[@]}")
-functions=("${public_functions[@]}")
-if (( test_exports )); then
-  scopes+=("${test_scopes[@]}")
-  functions+=("${test_functions[@]}")
-fi
-
-# allowed NAME: NAME (demangled, without its parameter list) is a member of an
-# allowed scope or an allowed function.
+# allowed NAME [test]: NAME (demangled, without its parameter list) is a member
+# of a public scope or a public function; with "test", also of a test-only one.
 allowed() {
   local name=$1 item
+  local scopes=("${public_scopes[@]}") functions=("${public_functions[@]}")
+  if [[ ${2:-} == test ]]; then
+    scopes+=("${test_scopes[@]}")
+    functions+=("${test_functions[@]}")
+  fi
   for item in "${scopes[@]}"; do
     [[ $name == "$item" || $name == "$item"::* ]] && return 0
   done
@@ -95,35 +100,75 @@ allowed() {
 }
 
 # noise NAME: what the compiler exports along with the types it is made of, not
-# a name of ours: instantiations of the standard library's templates (their
-# visibility is that of their arguments, so they carry only exported types).
+# a name of ours: instantiations of the standard library's and Qt's templates
+# (their visibility is that of their arguments, so they carry only exported
+# types), and Qt's inline members and type information that a build without
+# optimisation emits (Qt's classes are exported ones); the type information of
+# function types that clang's function sanitizer adds (the fuzz build).
 noise() {
-  [[ $1 == std::* ]]
+  local name=$1 symbol=$2
+  [[ $name == std::* || $name =~ ^(Q[A-Z][A-Za-z0-9_]*|Qt[A-Za-z]*)(::.*)?$ ]] && return 0
+  [[ $symbol =~ ^typeinfo\ (name\ )?for\ .*\)$ ]]
 }
 
-# entity SYMBOL (demangled) -> the qualified name it is about: template
-# arguments, ABI tags and the parameter list dropped, then the last word (past a
-# return type, "typeinfo for ", "vtable for ", "non-virtual thunk to ", ...).
+# entities: each SYMBOL (demangled) -> the qualified name it is about: template
+# arguments, parenthesised parts (parameter lists, decltype), ABI tags and
+# trailing qualifiers dropped, then the last word (past a return type,
+# "typeinfo for ", "vtable for ", "non-virtual thunk to ", ...).
 entities() {
-  sed -e ':a' -e 's/<[^<>]*>//g' -e 'ta' -e 's/\[abi:[^]]*\]//g' -e 's/(.*//' -e 's/.* //'
+  sed -e ':a' -e 's/<[^<>]*>//g' -e 'ta' -e ':b' -e 's/([^()]*)//g' -e 'tb' -e 's/\[abi:[^]]*\]//g' \
+      -e 's/\( \(const\|volatile\|&&\|&\|noexcept\)\)*[[:space:]]*$//' -e 's/.* //'
 }
 
-symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3-)
+# symbols FILE [nm options]: the demangled names of FILE's dynamic table. The
+# sanitizer build adds an ODR indicator for each exported variable; it is
+# checked as the variable it stands for.
+symbols() {
+  local file=$1
+  shift
+  nm -D "$@" "$file" | sed 's/^ *[0-9a-f]* [A-Za-z] //' | sed 's/^__odr_asan\./ODR indicator for /' | c++filt
+}
+
+scope=""
+(( test_exports )) && scope=test
+exported=$(symbols "$library" --defined-only)
 count=0
 offending=()
-if [[ -n $symbols ]]; then
-  while IFS=$'\t' read -r name symbol; do
-    count=$((count + 1))
-    if ! allowed "$name" && ! noise "$name"; then
-      offending+=("$symbol")
-    fi
-  done < <(paste <(entities <<< "$symbols") <(printf '%s\n' "$symbols"))
-fi
+while IFS=$'\t' read -r name symbol; do
+  count=$((count + 1))
+  if ! allowed "$name" $scope && ! noise "$name" "$symbol"; then
+    offending+=("$symbol")
+  fi
+done < <(paste <(entities <<< "$exported") <(printf '%s\n' "$exported"))
 
+status=0
 if (( ${#offending[@]} )); then
   echo "$library exports $count symbols; these ${#offending[@]} are not part of the engine's interface" \
        "(scripts/check-exports.sh lists it):"
   printf '  %s\n' "${offending[@]}"
-  exit 1
+  status=1
+else
+  echo "exports: $library exports $count symbols, all of the engine's interface"
 fi
-echo "exports: $library exports $count symbols, all of the engine's interface"
+
+# What the product's programs and plug-in take from the engine.
+for user in "${users[@]}"; do
+  if [[ ! -f $user ]]; then
+    echo "users: $user not built, not checked"
+    continue
+  fi
+  imported=$(symbols "$user" --undefined-only | grep 'velka::db::' || true)
+  taken=()
+  while IFS=$'\t' read -r name symbol; do
+    [[ -n $name ]] || continue
+    allowed "$name" || taken+=("$symbol")
+  done < <(paste <(entities <<< "$imported") <(printf '%s\n' "$imported"))
+  if (( ${#taken[@]} )); then
+    echo "$user takes from the engine what is not part of its interface:"
+    printf '  %s\n' "${taken[@]}"
+    status=1
+  else
+    echo "users: $user takes only the engine's interface"
+  fi
+done
+exit $status
