@@ -1,5 +1,6 @@
 // The host program end to end on a fresh database: it binds the plug-in to its
 // session (and, told so, stops there instead of opening the report window).
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestFixture.h"
 
 #include <QProcess>
@@ -8,25 +9,12 @@
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = velka::testing::ProgramRun;
 
 Result runHost(const QStringList& arguments)
 {
-    QProcess host;
-    host.start(QStringLiteral(VELKA_HOST_PROGRAM), arguments);
-    Result r;
-    if (!host.waitForFinished(120000)) {
-        host.kill();
-        host.waitForFinished();
-    }
-    r.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-    r.out = QString::fromUtf8(host.readAllStandardOutput());
-    r.err = QString::fromUtf8(host.readAllStandardError());
-    return r;
+    return velka::testing::runProgram(QStringLiteral(VELKA_HOST_PROGRAM), arguments,
+                                      QProcessEnvironment::systemEnvironment(), 120000);
 }
 
 TEST(HostProgram, BindsThePluginAndConsumesTheSessionRows)

@@ -14,6 +14,7 @@
 #include "reports/U_RelAcompanhamentoAdiantFornec.h"
 #include "reports/tools/ReportCommand.h"
 #include "tests/reports/ReportTesting.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/StatementRun.h"
 
 #include <QCheckBox>
@@ -40,32 +41,12 @@ namespace cli = velka::reports::cli;
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using velka::testing::ProgramRun;
 
 ProgramRun runProgram(const QStringList& arguments)
 {
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program needs no display of its own
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(VELKA_REPORT_PROGRAM), arguments);
-    ProgramRun run;
-    if (!program.waitForFinished(300000)) {
-        program.kill();
-        program.waitForFinished();
-        run.err = QStringLiteral("timed out");
-        return run;
-    }
-    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    run.out = QString::fromUtf8(program.readAllStandardOutput());
-    run.err = QString::fromUtf8(program.readAllStandardError());
-    return run;
+    return velka::testing::runProgram(QStringLiteral(VELKA_REPORT_PROGRAM), arguments,
+                                      velka::testing::environmentWithoutDisplay());
 }
 
 // The text of each page of a PDF file.

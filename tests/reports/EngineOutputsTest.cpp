@@ -10,6 +10,7 @@
 #include "erp/Settings.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "tests/support/ProgramRun.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -42,17 +43,9 @@ struct ReportRun {
 
 ReportRun runReport(const QStringList& arguments, const QString& file)
 {
-    QProcess program;
-    program.start(QStringLiteral(VELKA_REPORT_PROGRAM), arguments + QStringList{QStringLiteral("--json"), file});
-    ReportRun run;
-    if (!program.waitForFinished(300000)) {
-        program.kill();
-        program.waitForFinished();
-        run.err = QStringLiteral("timed out");
-        return run;
-    }
-    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    run.err = QString::fromUtf8(program.readAllStandardError());
+    const velka::testing::ProgramRun program = velka::testing::runProgram(
+        QStringLiteral(VELKA_REPORT_PROGRAM), arguments + QStringList{QStringLiteral("--json"), file});
+    ReportRun run{program.exitCode, {}, program.err};
     QFile out(file);
     if (out.open(QIODevice::ReadOnly))
         run.output = out.readAll();

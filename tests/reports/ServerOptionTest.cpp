@@ -5,6 +5,7 @@
 #include "erp/Settings.h"
 #include "erp/Sqlite.h"
 #include "erp/tools/SqlConsole.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestFixture.h"
 
 #include <QProcess>
@@ -13,11 +14,7 @@
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = velka::testing::ProgramRun;
 
 Result runSql(const QStringList& arguments)
 {
@@ -32,17 +29,8 @@ Result runSql(const QStringList& arguments)
 
 Result runHost(const QStringList& arguments)
 {
-    QProcess host;
-    host.start(QStringLiteral(VELKA_HOST_PROGRAM), arguments);
-    Result r;
-    if (!host.waitForFinished(120000)) {
-        host.kill();
-        host.waitForFinished();
-    }
-    r.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-    r.out = QString::fromUtf8(host.readAllStandardOutput());
-    r.err = QString::fromUtf8(host.readAllStandardError());
-    return r;
+    return velka::testing::runProgram(QStringLiteral(VELKA_HOST_PROGRAM), arguments,
+                                      QProcessEnvironment::systemEnvironment(), 120000);
 }
 
 TEST(ServerOption, SqlAndHostReachTheServerTheCommandLineNames)
