@@ -26,6 +26,10 @@ int compareBytes(int n1, const void* s1, int n2, const void* s2)
 
 int compareLinguistic(void* p, int n1, const void* s1, int n2, const void* s2)
 {
+    // The same bytes are the same text in any language (and the commonest case
+    // when rows are sorted or grouped by a repeated key).
+    if (n1 == n2 && std::memcmp(s1, s2, static_cast<size_t>(n1)) == 0)
+        return 0;
     const QCollator* collator = (*static_cast<CollatorSource*>(p))();
     if (!collator)
         return compareBytes(n1, s1, n2, s2);

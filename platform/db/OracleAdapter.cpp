@@ -145,9 +145,13 @@ bool isArithmetic(const Node& n)
     return n.isSymbol("+") || n.isSymbol("-") || n.isSymbol("*") || n.isSymbol("/");
 }
 
-bool isComparison(const Node& n)
+// An order comparison: the only ones whose answer depends on the text order. Equality
+// under the session's collation is byte equality (texts the language calls equal are
+// still told apart by their bytes), which SQLite's own comparison gives, and an
+// index on the column can answer.
+bool isOrderComparison(const Node& n)
 {
-    for (const char* op : {"=", "<>", "!=", "^=", "<", "<=", ">", ">="}) {
+    for (const char* op : {"<", "<=", ">", ">="}) {
         if (n.isSymbol(op))
             return true;
     }
@@ -473,12 +477,14 @@ private:
             }
             if (it.term) {
                 QString term = emitTerm(nodes, it.b, it.e);
-                // A text literal compared with an operand: the comparison follows the
-                // session's language settings (the literal's collation wins in SQLite).
+                // A text literal compared with an operand by order: the comparison
+                // follows the session's language settings (the literal's collation
+                // wins in SQLite).
                 const bool comparedLiteral = it.e - it.b == 1 && n.isKind(TokenKind::String)
                     && n.token->text != QLatin1String("''")
-                    && ((k > 0 && !items[k - 1].term && isComparison(nodes[items[k - 1].b]))
-                        || (k + 1 < items.size() && !items[k + 1].term && isComparison(nodes[items[k + 1].b])));
+                    && ((k > 0 && !items[k - 1].term && isOrderComparison(nodes[items[k - 1].b]))
+                        || (k + 1 < items.size() && !items[k + 1].term
+                            && isOrderComparison(nodes[items[k + 1].b])));
                 if (comparedLiteral && !m_pragma)
                     term += kCollate;
                 append(out, term);

@@ -267,6 +267,21 @@ TEST(AdapterCache, TranslatesEachTextOnce)
     EXPECT_EQ(first->statements[0].sql, QByteArray("SELECT ora_nvl(?, 1) FROM DUAL ORDER BY 1 COLLATE ora_nls NULLS LAST"));
 }
 
+// Only an order comparison with a text literal takes the language's order; equality
+// under it is byte equality, so = and <> stay plain and an index on the column can
+// answer them.
+TEST(AdapterCollation, OnlyOrderComparisonsWithTextTakeTheLanguageOrder)
+{
+    const OracleAdapter adapter(nullptr);
+    const auto sqlOf = [&](const char* text) {
+        return adapter.translateText(QString::fromLatin1(text)).statements.at(0).sql;
+    };
+    EXPECT_EQ(sqlOf("SELECT 1 FROM T WHERE ORIGEM = 'A' AND SITUACAO <> 'R' AND 'X' != NOME"),
+              QByteArray("SELECT 1 FROM T WHERE ORIGEM = 'A' AND SITUACAO <> 'R' AND 'X' != NOME"));
+    EXPECT_EQ(sqlOf("SELECT 1 FROM T WHERE NOME < 'M' AND 'B' >= NOME"),
+              QByteArray("SELECT 1 FROM T WHERE NOME < 'M' COLLATE ora_nls AND 'B' COLLATE ora_nls >= NOME"));
+}
+
 namespace {
 
 // A statement with one construct nested depth levels deep.
