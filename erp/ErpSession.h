@@ -45,6 +45,9 @@ struct SessionState {
     // The dictionary order the language settings set (Brazilian Portuguese);
     // null until they are set.
     std::shared_ptr<const QCollator> linguisticSort;
+    // The package routines' last date argument as given and in the stored form.
+    QByteArray lastDateText;
+    QByteArray lastStoredDate;
     // Prepared statements of the package routines, by their (static) text.
     std::unordered_map<const char*, sql::StatementPtr> statements;
 

@@ -97,8 +97,10 @@ void resultOptional(sqlite3_context* ctx, const std::optional<double>& value)
         sqlite3_result_null(ctx);
 }
 
-// A date argument in the stored form, or nullopt for NULL.
-std::optional<QByteArray> dateArgument(sqlite3_value* value)
+// A date argument in the stored form, or nullopt for NULL. A statement passes the
+// same date (its base date) on every row: the last text read and its stored form are
+// kept in the session, so it is parsed once.
+std::optional<QByteArray> dateArgument(SessionState& s, sqlite3_value* value)
 {
     switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
@@ -110,11 +112,15 @@ std::optional<QByteArray> dateArgument(sqlite3_value* value)
     }
     // Stored dates and bound parameters are 'YYYY-MM-DD[ HH:MM[:SS]]' (the engine's one reader).
     const QLatin1StringView text(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    if (!s.lastDateText.isNull() && text == QLatin1StringView(s.lastDateText))
+        return s.lastStoredDate;
     QDate date;
     QTime time;
-    if (db::parseDbDateTime(text, date, time))
-        return db::dateTimeToDbText(date, time).toLatin1();
-    fail("ORA-01861: literal does not match format string");
+    if (!db::parseDbDateTime(text, date, time))
+        fail("ORA-01861: literal does not match format string");
+    s.lastDateText = QByteArray(text.data(), text.size());
+    s.lastStoredDate = db::dateTimeToDbText(date, time).toLatin1();
+    return s.lastStoredDate;
 }
 
 bool isNull(sqlite3_value* value)
@@ -132,7 +138,7 @@ const char sqlValorIndice[] =
 void valorIndice(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&](SessionState& s) {
-        const auto date = dateArgument(argv[1]);
+        const auto date = dateArgument(s, argv[1]);
         if (isNull(argv[0]) || !date)
             return sqlite3_result_null(ctx);
         sql::Use q(s.statement(sqlValorIndice));
@@ -163,7 +169,7 @@ double openValue(double valor, double received)
 void valorAberto(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&](SessionState& s) {
-        const auto date = dateArgument(argv[1]);
+        const auto date = dateArgument(s, argv[1]);
         if (isNull(argv[0]) || !date)
             return sqlite3_result_null(ctx);
         sql::Use q(s.statement(sqlTituloReceber));
@@ -189,7 +195,7 @@ const char sqlCompensacao[] =
 void valorCompensacaoAdiantamento(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&](SessionState& s) {
-        const auto date = dateArgument(argv[1]);
+        const auto date = dateArgument(s, argv[1]);
         if (isNull(argv[0]) || !date)
             return sqlite3_result_null(ctx);
         sql::Use q(s.statement(sqlCompensacao));
@@ -219,7 +225,7 @@ const char sqlRessarcimento[] =
 void valorRessarcimento(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     guarded(ctx, [&](SessionState& s) {
-        const auto date = dateArgument(argv[1]);
+        const auto date = dateArgument(s, argv[1]);
         if (isNull(argv[0]) || !date)
             return sqlite3_result_null(ctx);
         sql::Use q(s.statement(sqlRessarcimento));

@@ -578,7 +578,11 @@ private:
         if (n.group) {
             if (n.children.size() == 1 && n.children.front().isSymbol("+"))
                 unsupported(QStringLiteral("The outer join operator (+)"), QStringLiteral("use LEFT JOIN"));
-            return QLatin1Char('(') + emitSeq(n.children, 0, n.children.size()) + QLatin1Char(')');
+            const int routinesBefore = m_routineCalls;
+            QString inner = emitSeq(n.children, 0, n.children.size());
+            if (m_routineCalls > routinesBefore && isSoleDerivedTable(nodes, b))
+                inner += QStringLiteral(" LIMIT -1 OFFSET 0");
+            return QLatin1Char('(') + inner + QLatin1Char(')');
         }
         if (n.isSymbol("-") || n.isSymbol("+")) {
             // "- -5" must not become "--5", which SQLite reads as a comment.
@@ -602,6 +606,40 @@ private:
             break;
         }
         return emitName(nodes, b, e);
+    }
+
+    // Whether the group at b is a query that is its outer query's only source:
+    // FROM (SELECT ...) [AS] alias, then the outer query's WHERE, GROUP BY, ORDER BY,
+    // a set operator or its end. SQLite merges such a query into the outer one and
+    // then writes each of its result expressions again wherever the outer query names
+    // the column, so a package function in them runs once per mention and row. An
+    // OFFSET keeps the query whole (computed once per row) and changes no result;
+    // with the query as the only source, no join order or index is lost by it.
+    static bool isSoleDerivedTable(const Nodes& nodes, size_t b)
+    {
+        const size_t e = nodes.size();
+        const Node& group = nodes[b];
+        if (b == 0 || !nodes[b - 1].isWord("FROM") || group.children.empty() || !group.children.front().isWord("SELECT"))
+            return false;
+        for (const Node& c : group.children) {
+            // A compound, an order or a limit of its own: left as written.
+            for (const char* w : {"UNION", "INTERSECT", "MINUS", "EXCEPT", "ORDER", "LIMIT", "FETCH", "OFFSET"}) {
+                if (c.isWord(w))
+                    return false;
+            }
+        }
+        size_t i = b + 1;
+        if (i < e && nodes[i].isWord("AS"))
+            ++i;
+        if (i < e && (nodes[i].isKind(TokenKind::Word) || nodes[i].isKind(TokenKind::QuotedIdent)) && !isKeyword(nodes[i]))
+            ++i;
+        if (i >= e)
+            return true;
+        for (const char* w : {"WHERE", "GROUP", "ORDER", "UNION", "INTERSECT", "MINUS", "EXCEPT"}) {
+            if (nodes[i].isWord(w))
+                return true;
+        }
+        return false;
     }
 
     static QString dateLiteral(const Token& t)
@@ -671,6 +709,7 @@ private:
                 throw EDatabaseError(QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(upper));
             if (routine->procedure)
                 throw EDatabaseError(QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(upper));
+            ++m_routineCalls;
             return routine->sqliteName + QLatin1Char('(') + args + QLatin1Char(')');
         }
         if (!quoted && parts.size() == 1) {
@@ -687,6 +726,7 @@ private:
             if (const auto routine = m_session->findRoutine(name)) {
                 if (routine->procedure)
                     throw EDatabaseError(QStringLiteral("PLS-00222: no function with name '%1' exists in this scope").arg(upper));
+                ++m_routineCalls;
                 return routine->sqliteName + QStringLiteral("()");
             }
         }
@@ -770,6 +810,7 @@ private:
 
     const EmbeddedSession* m_session;
     bool m_pragma = false; // the statement is a PRAGMA
+    int m_routineCalls = 0; // package routine calls written so far
     std::vector<BindSlot>* m_binds = nullptr;
 };
 

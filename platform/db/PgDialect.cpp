@@ -108,6 +108,18 @@ private:
                     continue;
                 }
             }
+            // SQLite's "no limit" (the embedded adapter writes LIMIT -1 OFFSET 0 to keep
+            // a query whole); the server's spelling of it.
+            if (t.isWord("LIMIT")) {
+                const Node* sign = neighbour(nodes, i, b, e, 1);
+                const Node* one = sign ? neighbour(nodes, size_t(sign - nodes.data()), b, e, 1) : nullptr;
+                if (sign && one && !sign->group && sign->token->isSymbol("-") && !one->group
+                    && one->token->text == QLatin1String("1")) {
+                    out += QStringLiteral("LIMIT ALL");
+                    i = size_t(one - nodes.data());
+                    continue;
+                }
+            }
             if (t.kind == TokenKind::Word && i + 1 < e && nodes[i + 1].group) {
                 const QString name = t.text.toLower();
                 const std::vector<Node>& args = nodes[i + 1].children;

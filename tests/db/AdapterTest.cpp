@@ -204,6 +204,18 @@ TEST_F(AdapterTest, DecodeEvaluatesOnlyTheChosenResult)
     }
 }
 
+// A package function in a query that is the outer query's only source runs once per
+// row, however often the outer query names its column (SQLite would otherwise write
+// the call again at every mention).
+TEST_F(AdapterTest, PackageFunctionOfADerivedTableRunsOncePerRow)
+{
+    const int before = velka::db::test::doubleItCalls();
+    EXPECT_EQ(run(QStringLiteral("SELECT D.X, D.X + 1 FROM (SELECT ID, APP.PKG.DOUBLE_IT(AMOUNT) X FROM T) D "
+                                 "WHERE D.X > 1 AND D.X < 10 ORDER BY D.X")),
+              QStringLiteral("3|4;5|6"));
+    EXPECT_EQ(velka::db::test::doubleItCalls() - before, 3); // the three rows of T
+}
+
 TEST_F(AdapterTest, DeleteWithoutFromAndBlocks)
 {
     exec(QStringLiteral("DELETE T WHERE ID = 3"));

@@ -14,8 +14,11 @@ struct SessionState {
     qint64 code = 7;
 };
 
+int g_doubleItCalls = 0;
+
 void doubleIt(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
+    ++g_doubleItCalls;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         sqlite3_result_null(ctx);
     else
@@ -118,6 +121,11 @@ void Fixture::exec(const QString& sql)
     q.setDatabaseName(QStringLiteral("Data_Base"));
     q.setSql(sql);
     q.ExecSQL();
+}
+
+int doubleItCalls()
+{
+    return g_doubleItCalls;
 }
 
 } // namespace velka::db::test

@@ -13,6 +13,9 @@ namespace velka::db::test {
 
 inline const QString kDriver = QStringLiteral("FAKEORA");
 
+// How many times PKG.DOUBLE_IT ran in this process.
+int doubleItCalls();
+
 // Registers the fake driver once per process.
 void registerFakeDriver();
 

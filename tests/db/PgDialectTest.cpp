@@ -31,6 +31,8 @@ TEST(PgDialect, RewritesTheEmbeddedFormIntoPostgresForm)
         {"SELECT * FROM (SELECT 1 X FROM DUAL)", "SELECT * FROM (SELECT 1 X FROM DUAL) velka_q1"},
         {"SELECT * FROM (SELECT 1 X FROM DUAL) T", "SELECT * FROM (SELECT 1 X FROM DUAL) T"},
         {"SELECT * FROM A WHERE B IN (SELECT C FROM D)", "SELECT * FROM A WHERE B IN (SELECT C FROM D)"},
+        // SQLite's "no limit", written to keep a query whole.
+        {"SELECT * FROM (SELECT 1 X FROM DUAL LIMIT -1 OFFSET 0) T", "SELECT * FROM (SELECT 1 X FROM DUAL LIMIT ALL OFFSET 0) T"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.embedded);
