@@ -23,21 +23,21 @@ function(velka_test_code target)
   target_compile_options(${target} PRIVATE ${VELKA_TEST_CODE_OPTIONS})
 endfunction()
 
-# The non-GUI test programs share one too (GoogleTest and Qt Core), velka_core_test_pch.
-add_library(velka_core_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
-target_link_libraries(velka_core_test_pch PRIVATE velka_warnings Qt6::Core GTest::gtest GTest::gmock)
-target_compile_definitions(velka_core_test_pch PRIVATE VELKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-set_target_properties(velka_core_test_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-velka_test_code(velka_core_test_pch)
-velka_precompile(velka_core_test_pch core_tests.h)
+# velka_test_pch(<name> <header> <Qt library>): a precompiled header shared by test
+# programs (REUSE_FROM), built with the test code's flags.
+function(velka_test_pch name header qt)
+  add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
+  target_link_libraries(${name} PRIVATE velka_warnings ${qt} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE VELKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  velka_test_code(${name})
+  velka_precompile(${name} ${header})
+endfunction()
 
+# The non-GUI test programs share one too (GoogleTest and Qt Core).
+velka_test_pch(velka_core_test_pch core_tests.h Qt6::Core)
 if(VELKA_GUI_TESTS)
-  add_library(velka_gui_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
-  target_link_libraries(velka_gui_test_pch PRIVATE velka_warnings Qt6::Widgets GTest::gtest GTest::gmock)
-  target_compile_definitions(velka_gui_test_pch PRIVATE VELKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set_target_properties(velka_gui_test_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-  velka_test_code(velka_gui_test_pch)
-  velka_precompile(velka_gui_test_pch tests.h)
+  velka_test_pch(velka_gui_test_pch tests.h Qt6::Widgets)
 endif()
 
 function(velka_add_test)
