@@ -35,7 +35,9 @@ function(velka_test_pch name header qt)
 endfunction()
 
 # The non-GUI test programs share one too (GoogleTest and Qt Core).
-velka_test_pch(velka_core_test_pch core_tests.h Qt6::Core)
+if(VELKA_BUILD_TESTS)
+  velka_test_pch(velka_core_test_pch core_tests.h Qt6::Core)
+endif()
 if(VELKA_GUI_TESTS)
   velka_test_pch(velka_gui_test_pch tests.h Qt6::Widgets)
 endif()
