@@ -612,9 +612,10 @@ private:
     // FROM (SELECT ...) [AS] alias, then the outer query's WHERE, GROUP BY, ORDER BY,
     // a set operator or its end. SQLite merges such a query into the outer one and
     // then writes each of its result expressions again wherever the outer query names
-    // the column, so a package function in them runs once per mention and row. An
-    // OFFSET keeps the query whole (computed once per row) and changes no result;
-    // with the query as the only source, no join order or index is lost by it.
+    // the column, so a package function in them runs once per mention and row. For a
+    // query that calls one, an OFFSET keeps it whole (each row computed once) and
+    // changes no result; the outer query's conditions are then checked on its rows
+    // instead of being moved into it, and as its only source no join order is lost.
     static bool isSoleDerivedTable(const Nodes& nodes, size_t b)
     {
         const size_t e = nodes.size();
