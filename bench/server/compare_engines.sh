@@ -18,18 +18,9 @@ bin=$(cd "$bin" && pwd)
 advances=${2:-5000}
 seed=${3:-7}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
 keep=${KEEP:-}
-cluster=""
-cleanup() {
-  [[ -n "$cluster" ]] && bash "$root/scripts/pg-cluster.sh" stop "$cluster" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cluster=$(bash "$root/scripts/pg-cluster.sh" start)
-# shellcheck disable=SC1091
-source "$cluster/env"
+# shellcheck source=bench/server/cluster.sh
+source "$root/bench/server/cluster.sh"
 start=$(date +%s.%N)
 "$bin/velka-demo-db" --out "$work/demo" --advances "$advances" --seed "$seed" --date 2024-12-31 \
   --server "host=$PGHOST port=$PGPORT user=velka_admin dbname=velka_compare" >/dev/null

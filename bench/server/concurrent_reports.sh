@@ -12,17 +12,8 @@ bin=${1:?usage: concurrent_reports.sh BUILD_BIN_DIR [ADVANCES] [RUNS]}
 advances=${2:-5000}
 runs=${3:-20}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-cluster=""
-cleanup() {
-  [[ -n "$cluster" ]] && bash "$root/scripts/pg-cluster.sh" stop "$cluster" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cluster=$(bash "$root/scripts/pg-cluster.sh" start)
-# shellcheck disable=SC1091
-source "$cluster/env"
+# shellcheck source=bench/server/cluster.sh
+source "$root/bench/server/cluster.sh"
 "$bin/velka-demo-db" --out "$work/embedded" --advances "$advances" --seed 7 --date 2024-12-31 >/dev/null
 "$bin/velka-demo-db" --out "$work/server" --advances "$advances" --seed 7 --date 2024-12-31 \
   --server "host=$PGHOST port=$PGPORT user=velka_admin dbname=velka_concurrent" >/dev/null
