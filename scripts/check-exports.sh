@@ -102,12 +102,13 @@ allowed() {
 # noise NAME: what the compiler exports along with the types it is made of, not
 # a name of ours: instantiations of the standard library's and Qt's templates
 # (their visibility is that of their arguments, so they carry only exported
-# types), and Qt's inline members and type information that a build without
-# optimisation emits (Qt's classes are exported ones); the type information of
-# function types that clang's function sanitizer adds (the fuzz build).
+# types); the standard library's inline helpers (__gnu_cxx) and Qt's inline
+# members and type information that a build without optimisation emits (Qt's
+# classes are exported ones); the type information of function types that
+# clang's function sanitizer adds (the sanitizer and fuzz builds).
 noise() {
   local name=$1 symbol=$2
-  [[ $name == std::* || $name =~ ^(Q[A-Z][A-Za-z0-9_]*|Qt[A-Za-z]*)(::.*)?$ ]] && return 0
+  [[ $name == std::* || $name == __gnu_cxx::* || $name =~ ^(Q[A-Z][A-Za-z0-9_]*|Qt[A-Za-z]*)(::.*)?$ ]] && return 0
   [[ $symbol =~ ^typeinfo\ (name\ )?for\ .*\)$ ]]
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer drivers (preset `fuzz`: clang, ASan + UBSan) and runs each
-# one for a bounded time: first on the kept regression inputs (the texts that used
+# Builds the libFuzzer drivers (clang, ASan + UBSan) and runs each one for a
+# bounded time, as many at once as there are processors: first on the kept regression inputs (the texts that used
 # to crash or misbehave, and the deep nestings generated below), then fuzzing from
 # the seed corpus (the report statements and layouts).
 #
@@ -9,10 +9,15 @@
 #   nice scripts/fuzz.sh 14400 > build/fuzz/fuzz.log 2>&1 &
 #   FUZZ_DRIVERS="adapter params" scripts/fuzz.sh 600     only some drivers
 #   FUZZ_MAX_LEN=1024 scripts/fuzz.sh 600                  shorter inputs (default 4096 bytes)
+#   FUZZ_PRESET=sanitize scripts/fuzz.sh 20                 the drivers of the sanitizer tree (what
+#                                                          CI runs: the tree its tests were built in);
+#                                                          default `fuzz`, the optimised tree
+#   FUZZ_JOBS=1 scripts/fuzz.sh 600                        one driver at a time
 #
 # A crash, a hang (over 10 s for one input), a leak or a sanitizer report stops the
-# run with a non-zero status; the input is left as build/fuzz/artifacts/<driver>/crash-*.
-# The corpus grown by earlier runs is kept in build/fuzz/corpus/<driver> and reused.
+# run with a non-zero status; the input is left as build/fuzz/artifacts/<driver>/crash-*
+# (build/<preset>/artifacts with another preset).
+# The corpus grown by earlier runs is kept in build/<preset>/corpus/<driver> and reused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -23,10 +28,12 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
 
-cmake --preset fuzz >/dev/null
-cmake --build build/fuzz --target fuzzers
+preset=${FUZZ_PRESET:-fuzz}
+jobs=${FUZZ_JOBS:-$(nproc)}
+cmake --preset "$preset" >/dev/null
+cmake --build "build/$preset" --target fuzzers
 
-out=build/fuzz
+out=build/$preset
 regressions=$out/regressions
 mkdir -p "$regressions"
 cp -r fuzz/regressions/. "$regressions"/
@@ -55,20 +62,44 @@ done
 cp reports/*.report "$seeds/layout/"
 printf '\x02123,45\x08-' > "$seeds/numedit/typing"
 
-status=0
-for d in $drivers; do
-  bin=$out/bin/fuzz_$d
+# fuzz_driver NAME: the regression inputs, then fuzzing for the time given; what
+# it found goes to $out/NAME.summary, and the status says whether it failed.
+fuzz_driver() {
+  local d=$1 bin=$out/bin/fuzz_$1
   mkdir -p "$out/corpus/$d" "$out/artifacts/$d"
-  echo "== fuzz_$d: regression inputs"
-  "$bin" -timeout=10 -rss_limit_mb=4096 "$regressions/$d"/* >"$out/$d-regressions.log" 2>&1 \
-    || { status=1; tail -40 "$out/$d-regressions.log"; continue; }
-  echo "== fuzz_$d: $seconds s"
-  if "$bin" "$out/corpus/$d" "$seeds/$d" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-       -max_len="${FUZZ_MAX_LEN:-4096}" -print_final_stats=1 -artifact_prefix="$out/artifacts/$d/" >"$out/$d.log" 2>&1; then
-    grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec' "$out/$d.log" | sed "s/^/   /"
-  else
-    status=1
-    tail -60 "$out/$d.log"
-  fi
+  {
+    echo "== fuzz_$d: regression inputs"
+    if ! "$bin" -timeout=10 -rss_limit_mb=4096 "$regressions/$d"/* >"$out/$d-regressions.log" 2>&1; then
+      tail -40 "$out/$d-regressions.log"
+      return 1
+    fi
+    echo "== fuzz_$d: $seconds s"
+    if "$bin" "$out/corpus/$d" "$seeds/$d" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+         -max_len="${FUZZ_MAX_LEN:-4096}" -print_final_stats=1 -artifact_prefix="$out/artifacts/$d/" >"$out/$d.log" 2>&1; then
+      grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec' "$out/$d.log" | sed "s/^/   /"
+    else
+      tail -60 "$out/$d.log"
+      return 1
+    fi
+  } >"$out/$d.summary" 2>&1
+}
+
+# At most $jobs drivers at once; each one's summary is printed as it ends.
+status=0
+declare -A running=()
+finish_one() {
+  local pid d
+  wait -n -p pid || status=1
+  d=${running[$pid]}
+  unset "running[$pid]"
+  cat "$out/$d.summary"
+}
+for d in $drivers; do
+  (( ${#running[@]} < jobs )) || finish_one
+  fuzz_driver "$d" &
+  running[$!]=$d
+done
+while (( ${#running[@]} )); do
+  finish_one
 done
 exit $status
