@@ -17,11 +17,12 @@ void RowStore::Release::operator()(void* p) const
         std::free(p);
 }
 
-// Zero-filled memory: every cell starts as a null.
+// Heap memory as it comes (appendRow clears each row it hands out), or, when
+// large, pages mapped at once (and zero).
 RowStore::Chunk RowStore::allocate(size_t bytes, bool large)
 {
     if (!large) {
-        void* p = std::calloc(1, bytes);
+        void* p = std::malloc(bytes);
         if (!p)
             throw std::bad_alloc();
         return Chunk(p, Release{0});
@@ -34,8 +35,17 @@ RowStore::Chunk RowStore::allocate(size_t bytes, bool large)
 
 void RowStore::reset(int columns)
 {
+    // The first block and the first text chunk wait for the next result: a query
+    // reopened for every row of a report then allocates nothing for its few rows.
+    if (!m_blocks.empty() && m_blockBytes > m_spareBlockBytes) {
+        m_spareBlock = std::move(m_blocks.front());
+        m_spareBlockBytes = m_blockBytes;
+    }
+    if (m_firstArena)
+        m_spareArena = std::move(m_firstArena);
     m_blocks.clear();
     m_arena.clear();
+    m_current = nullptr;
     m_arenaUsed = m_arenaSize = 0;
     m_columns = columns;
     m_rows = 0;
@@ -47,16 +57,25 @@ Cell* RowStore::appendRow()
     const size_t block = first ? 0 : 1 + static_cast<size_t>(m_rows - kFirstBlockRows) / kBlockRows;
     if (block == m_blocks.size()) {
         const auto rows = static_cast<size_t>(first ? kFirstBlockRows : kBlockRows);
-        m_blocks.push_back(allocate(sizeof(Cell) * rows * static_cast<size_t>(std::max(m_columns, 1)), !first));
+        const size_t bytes = sizeof(Cell) * rows * static_cast<size_t>(std::max(m_columns, 1));
+        if (first && m_spareBlock && m_spareBlockBytes >= bytes) {
+            m_blocks.push_back(std::move(m_spareBlock));
+            m_blockBytes = m_spareBlockBytes;
+            m_spareBlockBytes = 0;
+        } else {
+            m_blocks.push_back(allocate(bytes, !first));
+            if (first)
+                m_blockBytes = bytes;
+        }
     }
-    return row(m_rows++);
+    Cell* r = row(m_rows++);
+    std::fill_n(r, m_columns, Cell());
+    return r;
 }
 
 void RowStore::dropLastRow()
 {
-    Cell* r = row(--m_rows);
-    for (int c = 0; c < m_columns; ++c)
-        r[c] = Cell();
+    --m_rows;
 }
 
 const char* RowStore::store(const char* data, std::uint32_t size)
@@ -64,20 +83,26 @@ const char* RowStore::store(const char* data, std::uint32_t size)
     if (size == 0)
         return nullptr;
     if (size > kFirstArenaChunk / 4) {
-        // A large value gets a chunk of its own, kept before the current one.
+        // A large value gets a chunk of its own.
         Chunk own = allocate(size, false);
         std::memcpy(own.get(), data, size);
         const char* p = static_cast<const char*>(own.get());
-        m_arena.insert(m_arena.empty() ? m_arena.end() : m_arena.end() - 1, std::move(own));
+        m_arena.push_back(std::move(own));
         return p;
     }
     if (m_arenaUsed + size > m_arenaSize) {
-        const bool first = m_arena.empty();
-        m_arenaSize = first ? kFirstArenaChunk : kArenaChunk;
-        m_arena.push_back(allocate(m_arenaSize, !first));
+        if (!m_current) {
+            m_firstArena = m_spareArena ? std::move(m_spareArena) : allocate(kFirstArenaChunk, false);
+            m_current = static_cast<char*>(m_firstArena.get());
+            m_arenaSize = kFirstArenaChunk;
+        } else {
+            m_arena.push_back(allocate(kArenaChunk, true));
+            m_current = static_cast<char*>(m_arena.back().get());
+            m_arenaSize = kArenaChunk;
+        }
         m_arenaUsed = 0;
     }
-    char* p = static_cast<char*>(m_arena.back().get()) + m_arenaUsed;
+    char* p = m_current + m_arenaUsed;
     std::memcpy(p, data, size);
     m_arenaUsed += size;
     return p;

@@ -31,6 +31,8 @@ struct Cell {
 
 class RowStore {
 public:
+    // Drops every row and sets the column count. The first block of rows and the
+    // first text chunk are kept for the next result (a closed query holds them).
     void reset(int columns);
     int columns() const { return m_columns; }
     int rows() const { return m_rows; }
@@ -64,8 +66,10 @@ private:
     // big pieces whose pages are mapped at once: filling them would otherwise
     // pay one page fault per 4 KiB.
     struct Release {
+        Release() : mappedSize(0) {}
+        explicit Release(size_t mapped) : mappedSize(mapped) {}
         void operator()(void* p) const;
-        size_t mappedSize = 0; // 0: heap memory
+        size_t mappedSize; // 0: heap memory
     };
     using Chunk = std::unique_ptr<void, Release>;
     static Chunk allocate(size_t bytes, bool large);
@@ -74,14 +78,21 @@ private:
 
     static constexpr int kFirstBlockRows = 256; // heap
     static constexpr int kBlockRows = 4096;     // mapped
-    static constexpr size_t kFirstArenaChunk = 16 * 1024;
-    static constexpr size_t kArenaChunk = 512 * 1024;
+    static constexpr size_t kFirstArenaChunk = 16 * 1024; // heap
+    static constexpr size_t kArenaChunk = 512 * 1024;     // mapped
     int m_columns = 0;
     int m_rows = 0;
     std::vector<Chunk> m_blocks;
-    std::vector<Chunk> m_arena;
-    size_t m_arenaUsed = 0; // bytes used in the last chunk
-    size_t m_arenaSize = 0; // bytes of the last chunk
+    size_t m_blockBytes = 0;  // bytes of the first block
+    Chunk m_firstArena;       // the first text chunk
+    std::vector<Chunk> m_arena; // the other text chunks and the large values
+    char* m_current = nullptr;  // the text chunk being filled
+    size_t m_arenaUsed = 0;     // bytes used in it
+    size_t m_arenaSize = 0;     // its bytes
+    // Kept by reset() for the next result.
+    Chunk m_spareBlock;
+    size_t m_spareBlockBytes = 0;
+    Chunk m_spareArena;
 };
 
 } // namespace velka::db

@@ -390,6 +390,51 @@ TEST(Fetching, RowsArriveAsNeededAndStatementsAreReused)
     EXPECT_EQ(engine.statistics().prepares, 2u);
 }
 
+// A query reopened for every row of a report reuses the memory of its earlier
+// result: nothing of that result may show through in the next one.
+TEST(Fetching, AReopenedQueryShowsNothingOfItsEarlierRows)
+{
+    Fixture f;
+    insertRows(f, 300);
+    auto q = makeQuery(QStringLiteral("SELECT CASE WHEN :K = 1 THEN ID END A, CASE WHEN :K = 1 THEN NAME END B, "
+                                      "CASE WHEN :K = 1 THEN printf('%.5000c', 'x') END C "
+                                      "FROM T WHERE ID <= :N ORDER BY ID"));
+    const struct {
+        int k, n;
+    } runs[] = {{1, 300}, {0, 300}, {1, 3}, {0, 2}, {1, 1}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(testing::Message() << "K=" << run.k << " N=" << run.n);
+        q->Close();
+        q->ParamByName(QStringLiteral("K")).setAsInteger(run.k);
+        q->ParamByName(QStringLiteral("N")).setAsInteger(run.n);
+        q->Open();
+        ASSERT_EQ(q->RecordCount(), run.n);
+        for (int row : {1, run.n / 2 + 1, run.n}) {
+            q->setRecNo(row);
+            if (run.k == 1) {
+                EXPECT_EQ(q->Fields(0).AsInteger(), row);
+                EXPECT_EQ(q->Fields(1).AsString(), QStringLiteral("n%1").arg(row));
+                EXPECT_EQ(q->Fields(2).AsString(), QString(5000, QLatin1Char('x')));
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_TRUE(q->Fields(c).IsNull()) << "column " << c;
+            }
+        }
+    }
+    // Fewer columns, then more than before: the kept block is used only where it fits.
+    q->Close();
+    q->setSql(QStringLiteral("SELECT ID FROM T WHERE ID <= 2"));
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 2);
+    q->Close();
+    q->setSql(QStringLiteral("SELECT ID, NAME, ID, NAME, ID, NAME, NULL X FROM T WHERE ID <= 280 ORDER BY ID"));
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 280);
+    q->setRecNo(270);
+    EXPECT_EQ(q->Fields(5).AsString(), QStringLiteral("n270"));
+    EXPECT_TRUE(q->Fields(6).IsNull());
+}
+
 TEST(Fetching, TableModelFollowsTheQuery)
 {
     Fixture f;
