@@ -21,54 +21,57 @@ layers=(
   "bench 11" "fuzz 11"
 )
 
-# folder_of PATH: the longest folder of the table that PATH lies in (empty: none).
+declare -A rank
+for entry in "${layers[@]}"; do
+  rank[${entry% *}]=${entry#* }
+done
+
+# folder_of PATH: sets REPLY to the longest folder of the table that PATH lies in
+# (empty: none). No subshell: it runs once per include of the tree.
 folder_of() {
-  local path=$1 best="" entry folder
-  for entry in "${layers[@]}"; do
-    folder=${entry% *}
-    if [[ $path == "$folder"/* && ${#folder} -gt ${#best} ]]; then best=$folder; fi
-  done
-  printf '%s' "$best"
-}
-rank_of() {
-  local entry
-  for entry in "${layers[@]}"; do
-    if [[ ${entry% *} == "$1" ]]; then printf '%s' "${entry#* }"; return; fi
+  local path=$1 folder
+  REPLY=""
+  for folder in "${!rank[@]}"; do
+    if [[ $path == "$folder"/* && ${#folder} -gt ${#REPLY} ]]; then REPLY=$folder; fi
   done
 }
 # allowed FROM TO: FROM may use TO.
 allowed() {
-  [[ $1 == "$2" ]] && return 0
-  (( $(rank_of "$2") < $(rank_of "$1") ))
+  [[ $1 == "$2" ]] || (( ${rank[$2]} < ${rank[$1]} ))
 }
 
 status=0
 
-# Includes.
-while IFS= read -r file; do
-  from=$(folder_of "$file")
+# Includes: every quoted #include of every source file, read in one pass.
+while IFS= read -r line; do
+  file=${line%%:*}
+  folder_of "$file"
+  from=$REPLY
   [[ -n $from ]] || continue
-  while IFS= read -r header; do
-    to=$(folder_of "$header")
-    [[ -n $to ]] || continue
-    if ! allowed "$from" "$to"; then
-      echo "$file includes $header ($from may not use $to)"
-      status=1
-    fi
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(git ls-files '*.cpp' '*.h')
+  header=${line#*:}
+  folder_of "$header"
+  to=$REPLY
+  [[ -n $to ]] || continue
+  if ! allowed "$from" "$to"; then
+    echo "$file includes $header ($from may not use $to)"
+    status=1
+  fi
+done < <(git ls-files -z '*.cpp' '*.h' | xargs -0 sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/; T; F; p' |
+         paste -d: - -)
 
 # Links: the folder that defines each of our targets, then every target_link_libraries.
 declare -A target_folder
 while IFS= read -r cmake; do
   dir=$(dirname "$cmake")
   for t in $(sed -n 's/^[[:space:]]*add_\(library\|executable\)(\([A-Za-z0-9_.-]*\).*/\2/p' "$cmake"); do
-    target_folder[$t]=$(folder_of "$dir/x")
+    folder_of "$dir/x"
+    target_folder[$t]=$REPLY
   done
 done < <(git ls-files '*CMakeLists.txt')
 
 while IFS= read -r cmake; do
-  from=$(folder_of "$(dirname "$cmake")/x")
+  folder_of "$(dirname "$cmake")/x"
+  from=$REPLY
   [[ -n $from ]] || continue
   # Join continued lines, then take the arguments of every target_link_libraries.
   while IFS= read -r args; do
