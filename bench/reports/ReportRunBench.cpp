@@ -7,7 +7,8 @@
 //   - velka-report's code: analytic PDF of company 1 and of every company, the
 //     synthetic PDF, xlsx and JSON (company 1);
 //   - the preview: the report window's "&Visualiza" (every company) until page 1
-//     shows, then the last page (the viewer's "last page" command);
+//     shows, then the last page (the viewer's "last page" command); and page 1 of
+//     the window as it opens, on the session's company;
 // and for each size of --growth, the report statements alone (every company):
 // the main statement once, the detail statement once per advance listed (one
 // query closed and opened again, as the analytic report runs it) and the synthetic
@@ -95,8 +96,9 @@ QStringList yearFilters(const QString& dir)
 
 // --- measurements (child processes) ---
 
-// The report window's preview of every company: page 1, then the last page.
-int measurePreview(const QString& dir)
+// The report window's preview: of every company, page 1 and then the last page;
+// of the company the window opens with (the session's), page 1.
+int measurePreview(const QString& dir, bool everyCompany)
 {
     velka::erp::registerErpDriver();
     velka::createLibraryObjects();
@@ -109,7 +111,8 @@ int measurePreview(const QString& dir)
 
         auto* window = velka::forms::createForm<velka::reports::TF_RelAcompanhamentoAdiantFornec>();
         window->show();
-        window->DBLookupComboBox1->setCurrentIndex(0); // every company
+        if (everyCompany)
+            window->DBLookupComboBox1->setCurrentIndex(0);
         window->cxDateEdit1->setDate(QDate(kReferenceDate.year(), 1, 1));
         window->cxDateEdit2->setDate(kReferenceDate);
         window->cxDateEdit3->setDate(kReferenceDate);
@@ -130,6 +133,11 @@ int measurePreview(const QString& dir)
                 firstWall = clock.wallMs();
                 firstCpu = clock.cpuMs();
                 firstPages = viewer->pageCount();
+                if (!everyCompany) {
+                    poll.stop();
+                    preview->close();
+                    return;
+                }
                 askedLast = true;
                 clock.restart();
                 viewer->lastPage(); // laid out in the background or here, as the viewer does it
@@ -144,9 +152,11 @@ int measurePreview(const QString& dir)
         });
         poll.start();
         window->B_Visualiza->click();
-        if (firstWall < 0 || lastWall < 0) {
+        if (firstWall < 0 || (everyCompany && lastWall < 0)) {
             std::fprintf(stderr, "the preview showed no page\n");
             status = 1;
+        } else if (!everyCompany) {
+            report("preview-first-session", firstWall, firstCpu, firstPages);
         } else {
             report("preview-first", firstWall, firstCpu, firstPages);
             report("preview-last", lastWall, lastCpu, lastPages);
@@ -250,7 +260,9 @@ int measureStatements(const QString& dir)
 int measure(const QString& what, const QString& dir, const QString& work)
 {
     if (what == QLatin1String("preview"))
-        return measurePreview(dir);
+        return measurePreview(dir, true);
+    if (what == QLatin1String("preview-session"))
+        return measurePreview(dir, false);
     if (what == QLatin1String("statements"))
         return measureStatements(dir);
     const QString file = QDir(work).filePath(QStringLiteral("bench-%1.out").arg(what));
@@ -383,6 +395,7 @@ int main(int argc, char** argv)
         {"json", "json", "JSON, company 1", nullptr},
         {"preview", "preview-first", "preview, first page (every company)", "pages laid out"},
         {"preview", "preview-last", "preview, last page after the first", "pages"},
+        {"preview-session", "preview-first-session", "preview, first page (company 1)", "pages laid out"},
     };
     std::map<int, std::map<QString, Figures>> bySize;
     for (int advances : sizes) {
