@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer drivers (clang, ASan + UBSan) and runs each one for a
-# bounded time, as many at once as there are processors: first on the kept regression inputs (the texts that used
-# to crash or misbehave, and the deep nestings generated below), then fuzzing from
-# the seed corpus (the report statements and layouts).
+# bounded time, as many at once as there are processors: first on the kept
+# regression inputs (the texts that used to crash or misbehave, and the deep
+# nestings generated below), then fuzzing from the seed corpus (the report
+# statements and layouts).
 #
 #   scripts/fuzz.sh [SECONDS]      seconds per driver (default 20: about 2 minutes in all, as CI runs it)
 #   scripts/fuzz.sh 3600           an hour per driver; in the background:
