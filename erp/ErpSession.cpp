@@ -3,6 +3,8 @@
 #include "erp/AccessStore.h"
 #include "erp/Schema.h"
 
+#include <QCollator>
+
 #include <sqlite3.h>
 
 namespace velka::erp {
@@ -72,10 +74,12 @@ void registerFunction(sqlite3* db, const char* name, int argCount, int flags, vo
 
 } // namespace
 
-ErpSession::ErpSession(sqlite3* db, QString user, QHash<QString, PasswordHash> roles, bool administrator)
+ErpSession::ErpSession(sqlite3* db, QString folder, QString user, QHash<QString, PasswordHash> roles,
+                       bool administrator)
     : m_state(std::make_shared<SessionState>())
 {
     m_state->db = db;
+    m_state->folder = std::move(folder);
     m_state->user = user.toUpper();
     m_state->roles = std::move(roles);
     m_state->access.administrator = administrator;
@@ -111,6 +115,32 @@ void ErpSession::installAuthorizer()
     // Installing (again) also expires every compiled statement of the connection,
     // so a statement compiled under the previous role setting is checked anew.
     sqlite3_set_authorizer(m_state->db, authorize, m_state.get());
+}
+
+std::unique_ptr<db::EmbeddedSession> ErpSession::openSibling(sqlite3* handle) const
+{
+    openSchemas(handle, m_state->folder);
+    auto sibling = std::make_unique<ErpSession>(handle, m_state->folder, m_state->user, m_state->roles,
+                                                m_state->access.administrator);
+    updateSibling(*sibling);
+    return sibling;
+}
+
+void ErpSession::updateSibling(db::EmbeddedSession& sibling) const
+{
+    SessionState& to = *static_cast<ErpSession&>(sibling).m_state;
+    to.company = m_state->company;
+    if (m_state->nlsParametersSet && !to.nlsParametersSet) {
+        to.nlsParametersSet = true;
+        // A collator of its own: the sibling is used on another thread.
+        if (m_state->linguisticSort)
+            to.linguisticSort = std::make_shared<const QCollator>(m_state->linguisticSort->locale());
+    }
+    if (to.enabledRole != m_state->enabledRole) {
+        to.enabledRole = m_state->enabledRole;
+        to.access.roleEnabled = m_state->access.roleEnabled;
+        static_cast<ErpSession&>(sibling).installAuthorizer();
+    }
 }
 
 std::optional<db::RoutineInfo> ErpSession::findRoutine(const QString& qualifiedName) const

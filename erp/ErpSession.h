@@ -36,6 +36,7 @@ namespace velka::erp {
 struct SessionState {
     sqlite3* db = nullptr;
     bool alive = true;
+    QString folder;                       // the database folder
     QString user;                         // upper case
     QHash<QString, PasswordHash> roles;   // roles granted to the user, by upper-case name
     QString enabledRole;                  // empty: none enabled
@@ -71,9 +72,10 @@ const std::vector<RoutineDefinition>& packageRoutines();
 class ErpSession final : public db::EmbeddedSession {
 public:
     // Registers the routines, DUAL and the access gate on a connection whose
-    // schemas are attached and whose login was checked. From then on the
-    // connection's statements obey the access rules.
-    ErpSession(sqlite3* db, QString user, QHash<QString, PasswordHash> roles, bool administrator = false);
+    // schemas (those of folder) are attached and whose login was checked. From
+    // then on the connection's statements obey the access rules.
+    ErpSession(sqlite3* db, QString folder, QString user, QHash<QString, PasswordHash> roles,
+               bool administrator = false);
     ~ErpSession() override;
     ErpSession(const ErpSession&) = delete;
     ErpSession& operator=(const ErpSession&) = delete;
@@ -82,6 +84,8 @@ public:
     std::optional<db::RoutineInfo> findRoutine(const QString& qualifiedName) const override;
     void setRole(const QString& role, const QString& password) override;
     const QCollator* linguisticSort() const override { return m_state->linguisticSort.get(); }
+    std::unique_ptr<db::EmbeddedSession> openSibling(sqlite3* handle) const override;
+    void updateSibling(db::EmbeddedSession& sibling) const override;
 
     bool roleEnabled() const { return m_state->roleEnabled(); }
     bool isAdministrator() const { return m_state->access.administrator; }

@@ -94,6 +94,28 @@ void createSchemaFiles(const QString& dir)
     }
 }
 
+namespace {
+
+// How the schema files are read. A report reads the advance tables again and
+// again (once per advance printed); through a memory map SQLite reads the pages
+// in place instead of copying each one with a system call, and the page cache
+// keeps what the map does not serve (temporary results, written pages). Both
+// bounds are ceilings: the map grows to the file's size, the cache as pages are
+// used. Set before the session's gate is installed, which would refuse them.
+constexpr qint64 kMapBytes = qint64(1) << 30;  // per schema file
+constexpr int kCacheKiB = 64 * 1024;           // per schema
+
+void tuneReads(sqlite3* handle)
+{
+    for (const SchemaDefinition& s : schemaDefinitions()) {
+        const QByteArray schema = s.name.toLatin1();
+        sql::exec(handle, "PRAGMA " + schema + ".mmap_size = " + QByteArray::number(kMapBytes));
+        sql::exec(handle, "PRAGMA " + schema + ".cache_size = -" + QByteArray::number(kCacheKiB));
+    }
+}
+
+} // namespace
+
 void attachSchemas(sqlite3* db, const QString& dir)
 {
     const QDir d(dir);
@@ -102,6 +124,14 @@ void attachSchemas(sqlite3* db, const QString& dir)
         const sql::StatementPtr attach = sql::prepare(db, "ATTACH DATABASE ?1 AS " + s.name.toLatin1());
         sql::Use(attach.get()).bind(1, d.absoluteFilePath(s.fileName)).run();
     }
+}
+
+void openSchemas(sqlite3* db, const QString& dir)
+{
+    attachSchemas(db, dir);
+    tuneReads(db);
+    // Oracle's LIKE tells upper from lower case; SQLite's does not unless asked.
+    sql::exec(db, "PRAGMA case_sensitive_like = ON");
 }
 
 } // namespace velka::erp

@@ -44,6 +44,10 @@ void createSchemaFiles(const QString& dir);
 // Attaches every schema file of dir to a connection under the schema's name.
 void attachSchemas(sqlite3* db, const QString& dir);
 
+// What a session's connection does with a folder: attaches its schema files, sets
+// how they are read (memory map, page cache) and Oracle's case-sensitive LIKE.
+void openSchemas(sqlite3* db, const QString& dir);
+
 namespace detail {
 struct SchemaText {
     const char* name;

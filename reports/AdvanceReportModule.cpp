@@ -36,6 +36,7 @@ void prepareQuery(db::TQuery& query, ReportStatement which)
     query.setObjectName(statementName(which));
     query.setDatabaseName(kDatabase);
     query.setSql(statementLines(which));
+    query.setParallelBranches(runsBranchesInParallel(which));
 }
 
 } // namespace

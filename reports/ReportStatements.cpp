@@ -27,6 +27,11 @@ QString statementName(ReportStatement which)
     throw Exception(QStringLiteral("Unknown report statement"));
 }
 
+bool runsBranchesInParallel(ReportStatement which)
+{
+    return which == ReportStatement::Relatorio || which == ReportStatement::RelatorioSintetico;
+}
+
 QStringList statementLines(ReportStatement which)
 {
     initStatementResources();

@@ -22,6 +22,11 @@ QString statementName(ReportStatement which);
 // ordering sections included; no trailing empty line).
 QStringList statementLines(ReportStatement which);
 
+// Whether the statement's document branches (its UNION ALL) run side by side on
+// the embedded database (TQuery::setParallelBranches): the two report statements,
+// which compute for seconds on a large database before their first row.
+bool runsBranchesInParallel(ReportStatement which);
+
 // What a numeric result column of the report statements holds: Money for the
 // amounts (all in national currency), Percent for PERCENTUAL, Plain for codes and
 // keys and any name the statements do not have. Names match without regard to case.

@@ -201,6 +201,7 @@ void prepareStatement(velka::db::TQuery& query, velka::reports::ReportStatement 
 {
     query.setDatabaseName(QStringLiteral("Data_Base"));
     query.setSql(velka::reports::statementLines(which));
+    query.setParallelBranches(velka::reports::runsBranchesInParallel(which));
     query.BeforeOpen = [](velka::db::TQuery& sender) {
         velka::reports::applyReportOrder(sender, velka::reports::ReportOrder::Numerica);
     };

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/BoundValues.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EmbeddedDriver.h"
 #include "platform/db/FaultInjection.h"
@@ -7,10 +8,13 @@
 #include "platform/db/LinguisticSort.h"
 #include "platform/db/OracleAdapter.h"
 #include "platform/db/OracleFunctions.h"
+#include "platform/db/ParallelUnion.h"
 #include "platform/db/Params.h"
 #include "platform/db/RowStore.h"
 #include "platform/db/ServerConnection.h"
+#include "platform/db/SiblingConnection.h"
 #include "platform/db/StatementProgress.h"
+#include "platform/db/UnionSplit.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -57,10 +61,18 @@ QString paramValueOf(const QStringList& params, const QString& name)
 // A translated statement (or block) compiled on the embedded database.
 class SqliteStatement final : public PreparedStatement {
 public:
-    SqliteStatement(std::shared_ptr<Connection> connection, std::shared_ptr<const Translation> translation)
+    SqliteStatement(std::shared_ptr<Connection> connection, std::shared_ptr<const Translation> translation,
+                    bool parallelBranches)
         : m_connection(std::move(connection)), m_translation(std::move(translation))
     {
         m_stmts.resize(m_translation->statements.size(), nullptr);
+        if (parallelBranches && m_translation->kind == Translation::Kind::Statement) {
+            if (std::optional<UnionSplit> split = splitUnionAll(m_translation->statements[0])) {
+                m_parallel = std::make_unique<ParallelUnion>(m_connection, std::move(*split));
+                if (!m_parallel->compile())
+                    m_parallel.reset(); // run whole: its own errors, its own plan
+            }
+        }
         // Compile the statement now so errors in the text surface at prepare time.
         if (m_translation->kind == Translation::Kind::Statement)
             compile(0);
@@ -82,8 +94,6 @@ public:
         m_rowsAffected = 0;
         countStatementForFaultInjection();
         Engine::instance().counters().executions++;
-        // SYSDATE and USER hold one value through the whole execution.
-        m_sysdate.clear();
         sqlite3* db = m_connection->sqliteHandle();
         switch (m_translation->kind) {
         case Translation::Kind::Empty:
@@ -108,7 +118,13 @@ public:
         }
         case Translation::Kind::Statement: {
             sqlite3_stmt* stmt = compile(0);
-            bind(stmt, m_translation->statements[0], params);
+            if (m_parallel) {
+                auto values = bindValues(stmt, m_parallel->outer(), params);
+                m_parallel->resolve(*values, params);
+                m_parallel->arm(std::move(values));
+            } else {
+                bindValues(stmt, m_translation->statements[0], params);
+            }
             m_active = stmt;
             const int rc = sqlite3_step(stmt);
             if (rc == SQLITE_ROW) {
@@ -205,6 +221,8 @@ public:
     {
         if (m_active)
             sqlite3_reset(m_active);
+        if (m_parallel)
+            m_parallel->disarm();
         m_active = nullptr;
         m_pendingRow = false;
         m_done = false;
@@ -219,6 +237,8 @@ public:
                 sqlite3_finalize(s);
             s = nullptr;
         }
+        if (m_parallel)
+            m_parallel->invalidate();
         m_active = nullptr;
         m_pendingRow = false;
         m_invalid = true;
@@ -231,7 +251,7 @@ private:
             m_connection->checkOpen();
         if (m_stmts[index])
             return m_stmts[index];
-        const QByteArray& text = m_translation->statements[index].sql;
+        const QByteArray& text = index == 0 && m_parallel ? m_parallel->outer().sql : m_translation->statements[index].sql;
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v3(m_connection->sqliteHandle(), text.constData(), static_cast<int>(text.size()),
@@ -246,101 +266,18 @@ private:
         return stmt;
     }
 
-    // A parameter's value converted once for all its markers.
-    struct BoundValue {
-        enum Kind { Null, Real, Integer, Text, Blob } kind = Null;
-        double real = 0;
-        qint64 integer = 0;
-        QByteArray bytes;
-    };
-
-    static BoundValue boundValue(const QVariant& v)
+    // This execution's values, bound to the statement's markers.
+    std::shared_ptr<BoundValues> bindValues(sqlite3_stmt* stmt, const TranslatedSql& sql, const ParamLookup& params,
+                                            std::shared_ptr<BoundValues> values = nullptr)
     {
-        BoundValue b;
-        if (v.isNull())
-            return b;
-        switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-            b.kind = BoundValue::Real;
-            b.real = v.toDouble();
-            break;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            b.kind = BoundValue::Integer;
-            b.integer = v.toLongLong();
-            break;
-        case QMetaType::QByteArray:
-            b.kind = BoundValue::Blob;
-            b.bytes = v.toByteArray();
-            break;
-        default:
-            b.bytes = v.toString().toUtf8();
-            b.kind = b.bytes.isEmpty() ? BoundValue::Null : BoundValue::Text; // Oracle: '' is NULL
-            break;
+        if (!values) {
+            const EmbeddedSession* session = m_connection->embeddedSession();
+            values = std::make_shared<BoundValues>(session ? session->user().toUtf8() : QByteArray());
         }
-        return b;
-    }
-
-    static int bindValue(sqlite3_stmt* stmt, int index, const BoundValue& b)
-    {
-        switch (b.kind) {
-        case BoundValue::Null:
-            return sqlite3_bind_null(stmt, index);
-        case BoundValue::Real:
-            return sqlite3_bind_double(stmt, index, b.real);
-        case BoundValue::Integer:
-            return sqlite3_bind_int64(stmt, index, b.integer);
-        case BoundValue::Blob:
-            return sqlite3_bind_blob(stmt, index, b.bytes.constData(), static_cast<int>(b.bytes.size()), SQLITE_TRANSIENT);
-        case BoundValue::Text:
-            return sqlite3_bind_text(stmt, index, b.bytes.constData(), static_cast<int>(b.bytes.size()), SQLITE_TRANSIENT);
-        }
-        return SQLITE_MISUSE;
-    }
-
-    void bind(sqlite3_stmt* stmt, const TranslatedSql& sql, const ParamLookup& params)
-    {
-        // A name repeated in the text (the report statements carry a hundred markers
-        // of ten names) is looked up and converted once per execution.
-        std::vector<std::pair<const QString*, BoundValue>> values;
-        auto valueOf = [&](const QString& name) -> const BoundValue& {
-            for (const auto& [known, value] : values) {
-                if (*known == name)
-                    return value;
-            }
-            values.emplace_back(&name, boundValue(params(name)));
-            return values.back().second;
-        };
-        values.reserve(sql.binds.size());
-        int index = 1;
-        for (const BindSlot& slot : sql.binds) {
-            int rc = SQLITE_OK;
-            switch (slot.kind) {
-            case BindSlot::Kind::Sysdate:
-                // SYSDATE holds one value through the whole execution, read when first needed.
-                if (m_sysdate.isEmpty())
-                    m_sysdate = dateTimeToDbText(Engine::instance().now()).toUtf8();
-                rc = sqlite3_bind_text(stmt, index, m_sysdate.constData(), static_cast<int>(m_sysdate.size()), SQLITE_TRANSIENT);
-                break;
-            case BindSlot::Kind::User: {
-                const EmbeddedSession* session = m_connection->embeddedSession();
-                const QByteArray user = session ? session->user().toUtf8() : QByteArray();
-                rc = user.isEmpty() ? sqlite3_bind_null(stmt, index)
-                                    : sqlite3_bind_text(stmt, index, user.constData(), static_cast<int>(user.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case BindSlot::Kind::Param:
-                rc = bindValue(stmt, index, valueOf(slot.name));
-                break;
-            }
-            if (rc != SQLITE_OK)
-                throw EDatabaseError(sqliteError(m_connection->sqliteHandle()));
-            ++index;
-        }
+        values->resolve(sql.binds, params);
+        if (values->bind(stmt, sql.binds) != SQLITE_OK)
+            throw EDatabaseError(sqliteError(m_connection->sqliteHandle()));
+        return values;
     }
 
     void runBlock(const ParamLookup& params)
@@ -352,9 +289,10 @@ private:
             compile(i);
         sqliteExec(db, "SAVEPOINT velka_block");
         try {
+            std::shared_ptr<BoundValues> values; // SYSDATE holds one value through the block
             for (size_t i = 0; i < m_stmts.size(); ++i) {
                 sqlite3_stmt* stmt = compile(i);
-                bind(stmt, m_translation->statements[i], params);
+                values = bindValues(stmt, m_translation->statements[i], params, std::move(values));
                 int rc;
                 while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
                 }
@@ -377,8 +315,8 @@ private:
     std::shared_ptr<Connection> m_connection;
     std::shared_ptr<const Translation> m_translation;
     std::vector<sqlite3_stmt*> m_stmts;
+    std::unique_ptr<ParallelUnion> m_parallel; // the first statement's UNION ALL, when run in parallel
     sqlite3_stmt* m_active = nullptr;
-    QByteArray m_sysdate;
     bool m_pendingRow = false;
     bool m_done = false;
     bool m_invalid = false;
@@ -487,6 +425,20 @@ void sqliteExec(sqlite3* db, const char* sql)
     }
 }
 
+void setUpEmbeddedHandle(sqlite3* db, std::function<const QCollator*()> linguisticSort)
+{
+    // An unknown "NAME" must be an error, never a string literal.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Oracle's LIKE tells capitals from small letters.
+    sqliteExec(db, "PRAGMA case_sensitive_like = ON");
+    registerOracleFunctions(db);
+    registerLinguisticCollation(db, std::move(linguisticSort));
+    // Before the driver: once it has prepared the connection, its access rules may
+    // refuse any change of schema.
+    sqliteExec(db, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
+}
+
 Connection::Connection(const Session& owner, const QString& driverName, const QStringList& params)
     : m_owner(&owner)
     , m_driverName(driverName)
@@ -541,18 +493,9 @@ Connection::Connection(const Session& owner, const QString& driverName, const QS
     try {
         if (!m_sqlite)
             throw EDatabaseError(QStringLiteral("The SQLite driver did not expose its connection handle"));
-        // An unknown "NAME" must be an error, never a string literal.
-        sqlite3_db_config(m_sqlite, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_db_config(m_sqlite, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        // Oracle's LIKE tells capitals from small letters.
-        sqliteExec(m_sqlite, "PRAGMA case_sensitive_like = ON");
-        registerOracleFunctions(m_sqlite);
-        registerLinguisticCollation(m_sqlite, [this]() -> const QCollator* {
+        setUpEmbeddedHandle(m_sqlite, [this]() -> const QCollator* {
             return m_session ? m_session->linguisticSort() : nullptr;
         });
-        // Before the driver: once it has prepared the connection, its access rules may
-        // refuse any change of schema.
-        sqliteExec(m_sqlite, "CREATE TEMP VIEW IF NOT EXISTS DUAL AS SELECT 'X' AS DUMMY");
         if (embedded)
             m_session = embedded->open(m_sqlite, params);
         // Long statements hear the thread's StatementProgress scope (a window kept alive, a cancel).
@@ -578,6 +521,7 @@ void Connection::close()
     const auto statements = m_statements;
     for (PreparedStatement* s : statements)
         s->invalidate();
+    m_siblings.clear();
     m_adapter.reset();
     m_server.reset();
     m_session.reset();
@@ -597,7 +541,33 @@ void Connection::checkOpen() const
         throw EDatabaseError(QStringLiteral("Database connection is closed"));
 }
 
-std::unique_ptr<PreparedStatement> Connection::prepare(const QString& sql)
+std::vector<SiblingConnection*> Connection::siblings(int count)
+{
+    std::vector<SiblingConnection*> result;
+    if (m_kind != Kind::Embedded || !m_session)
+        return result;
+    while (int(m_siblings.size()) < count && !m_noMoreSiblings) {
+        try {
+            std::unique_ptr<SiblingConnection> sibling = SiblingConnection::open(*m_session);
+            if (!sibling)
+                m_noMoreSiblings = true; // the driver offers none
+            else
+                m_siblings.push_back(std::move(sibling));
+        } catch (const EDatabaseError&) {
+            // Out of file handles or memory, say: the work is done here instead.
+            m_noMoreSiblings = true;
+        }
+    }
+    for (const auto& sibling : m_siblings) {
+        if (int(result.size()) == count)
+            break;
+        m_session->updateSibling(sibling->session());
+        result.push_back(sibling.get());
+    }
+    return result;
+}
+
+std::unique_ptr<PreparedStatement> Connection::prepare(const QString& sql, PrepareOptions options)
 {
     StatementProgress::refuseReentry();
     checkOpen();
@@ -605,7 +575,7 @@ std::unique_ptr<PreparedStatement> Connection::prepare(const QString& sql)
         return std::make_unique<QtStatement>(shared_from_this(), sql);
     if (m_kind == Kind::Server)
         return prepareServerStatement(shared_from_this(), *m_server, m_server->translate(*m_adapter, sql));
-    return std::make_unique<SqliteStatement>(shared_from_this(), m_adapter->translate(sql));
+    return std::make_unique<SqliteStatement>(shared_from_this(), m_adapter->translate(sql), options.parallelBranches);
 }
 
 void Connection::beginTransaction()

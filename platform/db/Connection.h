@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+class QCollator;
 struct sqlite3;
 
 namespace velka::db {
@@ -26,6 +27,7 @@ class OracleAdapter;
 class PreparedStatement;
 class RowStore;
 class ServerLink;
+class SiblingConnection;
 struct Cell;
 struct Translation;
 
@@ -54,6 +56,16 @@ public:
     virtual void invalidate() = 0;
 };
 
+// How a statement is compiled.
+struct PrepareOptions {
+    // Embedded database: the branches of the statement's first UNION ALL in a
+    // FROM run at the same time on the connection and its siblings, their rows
+    // given to the rest of the statement in the order of the text
+    // (ParallelUnion.h). For statements that compute long; a short one pays for
+    // a thread.
+    bool parallelBranches = false;
+};
+
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     enum class Kind { Embedded, Server, PassThrough };
@@ -73,7 +85,7 @@ public:
     void close();
 
     // Compiles a statement text (with ':NAME' markers and '::' literal colons).
-    std::unique_ptr<PreparedStatement> prepare(const QString& sql);
+    std::unique_ptr<PreparedStatement> prepare(const QString& sql, PrepareOptions options = {});
 
     void beginTransaction();
     void commit();
@@ -85,6 +97,13 @@ public:
     EmbeddedSession* embeddedSession() const { return m_session.get(); }
     const OracleAdapter& adapter() const { return *m_adapter; }
     QString qtConnectionName() const { return m_qtName; }
+
+    // Embedded database: up to `count` second connections to the same database
+    // (SiblingConnection.h), opened on first need and kept until close(), each
+    // given the session's current settings. Fewer, or none, when the driver offers
+    // none or the database cannot be opened again (the caller then does the work
+    // itself). Call from the connection's thread, with no sibling in use.
+    std::vector<SiblingConnection*> siblings(int count);
 
     // Statements register themselves so close() can finish them.
     void registerStatement(PreparedStatement* statement) { m_statements.insert(statement); }
@@ -103,9 +122,16 @@ private:
     std::unique_ptr<OracleAdapter> m_adapter;
     std::unique_ptr<ServerLink> m_server;
     std::unordered_set<PreparedStatement*> m_statements;
+    std::vector<std::unique_ptr<SiblingConnection>> m_siblings;
+    bool m_noMoreSiblings = false;
 };
 
 // Runs a plain statement directly on a SQLite handle (set-up statements); throws EDatabaseError.
 void sqliteExec(sqlite3* db, const char* sql);
+
+// What the engine sets up on a fresh embedded connection before the driver
+// prepares it: no double-quoted strings, Oracle's LIKE, the Oracle built-ins,
+// the linguistic collation (ordered by what linguisticSort gives), DUAL.
+void setUpEmbeddedHandle(sqlite3* db, std::function<const QCollator*()> linguisticSort);
 
 } // namespace velka::db

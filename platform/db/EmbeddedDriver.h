@@ -64,6 +64,22 @@ public:
 
     // The database as messages name it ("... is not supported by the embedded database").
     virtual QString engineName() const { return QStringLiteral("the embedded database"); }
+
+    // Prepares `handle`, a fresh connection the engine set up as it sets up its own,
+    // as a second session of this one: the same database, user and rights, without a
+    // new login. The engine runs parts of one statement on it at the same time, on
+    // another thread, so the sibling shares no mutable state with this session.
+    // nullptr: the driver offers no siblings (the engine then runs statements whole).
+    // Throws EDatabaseError when the database cannot be opened again.
+    virtual std::unique_ptr<EmbeddedSession> openSibling(sqlite3* handle) const
+    {
+        (void)handle;
+        return nullptr;
+    }
+
+    // Gives a sibling opened by openSibling() this session's current settings
+    // (company, role enabled, language settings). Called before each use of the sibling.
+    virtual void updateSibling(EmbeddedSession& sibling) const { (void)sibling; }
 };
 
 // Connection parameters as name=value lines ("SERVER NAME" is the database folder,

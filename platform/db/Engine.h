@@ -41,6 +41,7 @@ struct EngineStatistics {
     quint64 rowsFetched = 0;       // rows read from the database
     quint64 translations = 0;      // statement texts translated (cache misses)
     quint64 translationHits = 0;   // translations served from the cache
+    quint64 siblingBranches = 0;   // UNION ALL branches run on a second connection (ParallelUnion.h)
 };
 
 class VELKA_DB_EXPORT Engine {

@@ -224,8 +224,16 @@ void TQuery::ensurePrepared(const std::shared_ptr<Connection>& connection)
     m_statement.reset();
     if (sqlText().trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement available"));
-    m_statement = connection->prepare(sqlText());
+    m_statement = connection->prepare(sqlText(), PrepareOptions{m_parallelBranches});
     m_statementConnection = connection;
+}
+
+void TQuery::setParallelBranches(bool on)
+{
+    if (on == m_parallelBranches)
+        return;
+    UnPrepare();
+    m_parallelBranches = on;
 }
 
 void TQuery::Prepare()

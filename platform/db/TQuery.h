@@ -58,6 +58,14 @@ public:
     // back the same text keeps it, so equal numbers mean no text work was done.
     quint64 sqlRevision() const { return m_revision; }
 
+    // Embedded database: the branches of the statement's first UNION ALL in a FROM
+    // run at the same time, each on a connection of its own, with the same rows in
+    // the same order as the statement run whole. For statements that compute for
+    // long (a report's); a short one would pay for a thread. Off by default; a
+    // change takes effect at the next preparation.
+    bool parallelBranches() const { return m_parallelBranches; }
+    void setParallelBranches(bool on);
+
     // --- parameters ---
     int ParamCount() const { return static_cast<int>(m_params.size()); }
     TParam& Params(int index);
@@ -179,6 +187,7 @@ private:
 
     DataSetState m_state = DataSetState::Inactive;
     bool m_cachedUpdates = false;
+    bool m_parallelBranches = false;
     int m_columnCount = 0;
     int m_undecided = 0; // fields whose type waits for a non-null value
     RowStore m_rows; // fetched rows
