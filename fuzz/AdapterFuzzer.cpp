@@ -1,11 +1,13 @@
 // The Oracle dialect adapter on any text: translate, then compile every
 // translated statement on an embedded ERP connection with the role enabled (the
-// authorizer sees each one). Nothing is ever executed.
+// authorizer sees each one), and the branches of its UNION ALL as the engine cuts
+// them to run side by side. Nothing is ever executed.
 #include "erp/AccessStore.h"
 #include "erp/ErpDriver.h"
 #include "tests/support/TestFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OracleAdapter.h"
+#include "platform/db/UnionSplit.h"
 
 #include <sqlite3.h>
 
@@ -52,11 +54,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const velka::db::EDatabaseError&) {
         return 0;
     }
-    for (const auto& statement : translation.statements) {
+    auto compile = [&](const QByteArray& sql) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v3(t.connection.db.get(), statement.sql.constData(), int(statement.sql.size()), 0, &stmt,
-                           nullptr);
+        sqlite3_prepare_v3(t.connection.db.get(), sql.constData(), int(sql.size()), 0, &stmt, nullptr);
         sqlite3_finalize(stmt);
+    };
+    for (const auto& statement : translation.statements) {
+        compile(statement.sql);
+        if (const auto split = velka::db::splitUnionAll(statement)) {
+            // Every bind slot lands in exactly one piece.
+            size_t binds = split->headBinds.size() + split->tailBinds.size();
+            for (const auto& branch : split->branches) {
+                binds += branch.binds.size();
+                compile(branch.sql);
+            }
+            if (binds != statement.binds.size() || split->branches.size() < 2)
+                __builtin_trap();
+            compile(split->outer("DUAL").sql);
+        }
     }
     return 0;
 }

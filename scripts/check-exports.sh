@@ -50,9 +50,11 @@ test_scopes=(
   velka::db::OracleAdapter
   velka::db::Translation
   velka::db::FaultInjection
+  velka::db::UnionSplit
 )
 test_functions=(
   velka::db::toPostgresText
+  velka::db::splitUnionAll
   velka::db::testhooks::setFetchHook
 )
 

@@ -74,8 +74,16 @@ public:
             }
         }
         // Compile the statement now so errors in the text surface at prepare time.
-        if (m_translation->kind == Translation::Kind::Statement)
-            compile(0);
+        if (m_translation->kind == Translation::Kind::Statement) {
+            try {
+                compile(0);
+            } catch (const EDatabaseError&) {
+                if (!m_parallel)
+                    throw;
+                m_parallel.reset(); // the rest of the statement did not compile alone: run it whole
+                compile(0);
+            }
+        }
         // Registered only once built: a constructor that throws runs no destructor to unregister.
         m_connection->registerStatement(this);
     }

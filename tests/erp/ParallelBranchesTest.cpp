@@ -10,6 +10,10 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
+#include <QDir>
+
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -242,6 +246,39 @@ TEST_F(ParallelBranches, AStopStopsEveryBranchAndTheNextRunIsWhole)
     }
     EXPECT_FALSE(split.Active());
     split.Open();
+    while (split.fetchMore(1000) > 0) {
+    }
+    EXPECT_EQ(split.fetchedRowCount(), 3006);
+}
+
+TEST_F(ParallelBranches, NoOtherConnectionCommitsWhileTheBranchesRun)
+{
+    // Another program writes, while the branches run, to a schema file that only a
+    // sibling's branch reads: the connection holds a read lock on every schema file
+    // from before the siblings start, so the write cannot commit (it would wait; with
+    // no wait it fails) and every branch reads one state of the database.
+    db::TQuery split;
+    prepare(split, plainStatement, true);
+    int tries = 0;
+    int result = SQLITE_OK;
+    {
+        db::StatementProgress probe(
+            [&] {
+                if (tries++ > 0)
+                    return true;
+                sqlite3* other = nullptr;
+                const QByteArray file = QDir(fx.path()).filePath(QStringLiteral("velka_fis.db")).toUtf8();
+                if (sqlite3_open_v2(file.constData(), &other, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+                    result = sqlite3_exec(other, "INSERT INTO INCONSISTENCIA_CONTABILIZACAO (CHAVE) VALUES (99)",
+                                          nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+                return true;
+            },
+            0);
+        split.Open();
+    }
+    ASSERT_GT(tries, 0);
+    EXPECT_EQ(result, SQLITE_BUSY);
     while (split.fetchMore(1000) > 0) {
     }
     EXPECT_EQ(split.fetchedRowCount(), 3006);

@@ -8,6 +8,7 @@
 #include "tests/reports_sql/StatementTesting.h"
 
 #include "erp/DemoGenerator.h"
+#include "tests/support/StatementRun.h"
 #include "erp/ErpDriver.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -131,6 +132,59 @@ TEST_F(DemoReconciliation, DataHoldsEveryKindOfDocument)
     };
     for (const auto& k : kinds)
         EXPECT_FALSE(keys(k.sql, QDate()).empty()) << k.what;
+}
+
+// The two report statements with their document branches run side by side (as the
+// report runs them) give the rows of the statement run whole: the same values,
+// bit for bit, in the same order, for every form of filter.
+TEST_F(DemoReconciliation, BranchesSideBySideGiveTheRowsOfTheStatementRunWhole)
+{
+    auto company = year();
+    company.codigoEmpresa = 1;
+    auto alphabetical = year();
+    alphabetical.ordem = ReportOrder::Alfabetica;
+    alphabetical.compensados = true;
+    auto settled = year();
+    settled.pendentes = false;
+    settled.compensados = true;
+    auto network = year();
+    const std::set<int> suppliers = keys(
+        "SELECT CODIGO_FORNECEDOR FROM VELKA_FIN.TITULO_PAGAR WHERE ORIGEM = 'A' AND DATA_BAIXA >= '2024-01-01'", QDate());
+    ASSERT_FALSE(suppliers.empty());
+    network.codigoFornecedor = *suppliers.begin();
+    network.filtraRede = true;
+    const std::pair<const char*, velka::reports::ReportFilters> filters[] = {
+        {"year", year()}, {"company 1", company}, {"alphabetical, both classes", alphabetical},
+        {"settled only", settled}, {"a supplier's network", network}};
+
+    for (const ReportStatement which : {ReportStatement::Relatorio, ReportStatement::RelatorioSintetico}) {
+        for (const auto& [label, f] : filters) {
+            SCOPED_TRACE(std::string(label) + (which == ReportStatement::Relatorio ? ", analytic" : ", synthetic"));
+            velka::db::TQuery whole;
+            velka::db::TQuery split;
+            advancetest::prepareStatement(whole, which, f);
+            advancetest::prepareStatement(split, which, f);
+            whole.setParallelBranches(false);
+            ASSERT_TRUE(split.parallelBranches());
+            whole.Open();
+            split.Open();
+            while (whole.fetchMore(1000) > 0 || split.fetchMore(1000) > 0) {
+            }
+            ASSERT_GT(whole.fetchedRowCount(), 0);
+            ASSERT_EQ(split.fetchedRowCount(), whole.fetchedRowCount());
+            const QStringList names = whole.fieldNames();
+            ASSERT_EQ(split.fieldNames(), names);
+            for (int row = 0; row < whole.fetchedRowCount(); ++row) {
+                for (int c = 0; c < names.size(); ++c) {
+                    const QVariant a = whole.value(row, c);
+                    const QVariant b = split.value(row, c);
+                    ASSERT_TRUE(a.typeId() == b.typeId() && a == b)
+                        << "row " << row << ", " << names[c].toStdString() << ": " << a.toString().toStdString()
+                        << " whole, " << b.toString().toStdString() << " side by side";
+                }
+            }
+        }
+    }
 }
 
 // For every supplier and company, the synthetic row holds the sums of the analytic

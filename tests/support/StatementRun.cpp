@@ -12,6 +12,7 @@ void prepareStatement(velka::db::TQuery& query, velka::reports::ReportStatement 
 {
     query.setDatabaseName(velka::kDataBaseName);
     query.setSql(velka::reports::statementLines(which));
+    query.setParallelBranches(velka::reports::runsBranchesInParallel(which));
     const velka::reports::ReportOrder order = filters.ordem;
     query.BeforeOpen = [order](velka::db::TQuery& sender) { velka::reports::applyReportOrder(sender, order); };
     // The company list has no parameters.
