@@ -173,24 +173,33 @@ struct ParallelUnion::Table {
         return SQLITE_OK;
     }
 
-    static int open(sqlite3_vtab*, sqlite3_vtab_cursor** out)
+    static int open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out)
     {
         auto* cursor = new (std::nothrow) Cursor();
         if (!cursor)
             return SQLITE_NOMEM;
+        ++owner(vtab)->m_cursors;
         *out = &cursor->base;
         return SQLITE_OK;
     }
 
     static int close(sqlite3_vtab_cursor* cursor)
     {
+        --owner(cursor)->m_cursors;
         delete reinterpret_cast<Cursor*>(cursor);
         return SQLITE_OK;
     }
 
-    static void skipEmpty(const ParallelUnion& self, Cursor& c)
+    // Moves past the end of each branch's rows. A branch read to its end by the only
+    // cursor is dropped at once (a large report's rows are not kept twice, here and
+    // in the statement's sorter); a later scan runs the branches again.
+    static void skipEmpty(ParallelUnion& self, Cursor& c)
     {
         while (c.branch < self.m_rows.size() && c.row >= self.m_rows[c.branch]->count) {
+            if (self.m_cursors == 1 && self.m_rows[c.branch]->count > 0) {
+                *self.m_rows[c.branch] = Rows();
+                self.m_computed = false;
+            }
             ++c.branch;
             c.row = 0;
         }

@@ -11,8 +11,9 @@
 // order, so the same groups, sums and sort.
 //
 // - The branches run once per execution, when the statement first reads the
-//   table (inside its first sqlite3_step), and their rows are kept until the
-//   execution ends (disarm()).
+//   table (inside its first sqlite3_step); each branch's rows are kept until the
+//   statement has read them (or the execution ends, disarm()). A statement that
+//   reads the table again runs the branches again.
 // - One state of the database for all: the connection's thread first takes a read
 //   lock on every schema file (no other connection can commit while it holds
 //   them); each sibling then opens its read transaction under those locks.
@@ -94,6 +95,7 @@ private:
     std::shared_ptr<const BoundValues> m_values;
     std::vector<std::unique_ptr<Rows>> m_rows; // by branch; empty until computed
     bool m_computed = false;
+    int m_cursors = 0; // the table's open cursors
     bool m_registered = false;
     bool m_invalid = false;
 };
