@@ -119,7 +119,7 @@ void ErpSession::installAuthorizer()
 
 std::unique_ptr<db::EmbeddedSession> ErpSession::openSibling(sqlite3* handle) const
 {
-    openSchemas(handle, m_state->folder);
+    openSchemas(handle, m_state->folder, SchemaReads::Cached);
     auto sibling = std::make_unique<ErpSession>(handle, m_state->folder, m_state->user, m_state->roles,
                                                 m_state->access.administrator);
     updateSibling(*sibling);

@@ -102,15 +102,22 @@ namespace {
 // keeps what the map does not serve (temporary results, written pages). Both
 // bounds are ceilings: the map grows to the file's size, the cache as pages are
 // used. Set before the session's gate is installed, which would refuse them.
+// A sibling connection (which runs part of a statement beside its session's own)
+// maps nothing: the pages it reads are those the session's connection has mapped,
+// and a second map of the same files would count them twice in the process's
+// memory; it reads them from the system's file cache into a small cache of its own.
 constexpr qint64 kMapBytes = qint64(1) << 30;  // per schema file
 constexpr int kCacheKiB = 64 * 1024;           // per schema
+constexpr int kSiblingCacheKiB = 2 * 1024;     // per schema
 
-void tuneReads(sqlite3* handle)
+void tuneReads(sqlite3* handle, SchemaReads reads)
 {
+    const bool mapped = reads == SchemaReads::Mapped;
     for (const SchemaDefinition& s : schemaDefinitions()) {
         const QByteArray schema = s.name.toLatin1();
-        sql::exec(handle, "PRAGMA " + schema + ".mmap_size = " + QByteArray::number(kMapBytes));
-        sql::exec(handle, "PRAGMA " + schema + ".cache_size = -" + QByteArray::number(kCacheKiB));
+        sql::exec(handle, "PRAGMA " + schema + ".mmap_size = " + QByteArray::number(mapped ? kMapBytes : 0));
+        sql::exec(handle, "PRAGMA " + schema + ".cache_size = -"
+                              + QByteArray::number(mapped ? kCacheKiB : kSiblingCacheKiB));
     }
 }
 
@@ -126,10 +133,10 @@ void attachSchemas(sqlite3* db, const QString& dir)
     }
 }
 
-void openSchemas(sqlite3* db, const QString& dir)
+void openSchemas(sqlite3* db, const QString& dir, SchemaReads reads)
 {
     attachSchemas(db, dir);
-    tuneReads(db);
+    tuneReads(db, reads);
     // Oracle's LIKE tells upper from lower case; SQLite's does not unless asked.
     sql::exec(db, "PRAGMA case_sensitive_like = ON");
 }

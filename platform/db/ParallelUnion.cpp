@@ -46,15 +46,16 @@ int run(sqlite3* db, const char* sql)
 
 // One branch's rows: cells in row order; texts and blobs in one byte buffer.
 struct ParallelUnion::Rows {
+    struct Span {
+        quint32 offset;
+        quint32 size;
+    };
     struct Cell {
         int type = SQLITE_NULL;
         union {
             qint64 integer;
             double real;
-            struct {
-                quint32 offset;
-                quint32 size;
-            } bytes;
+            Span bytes; // of a text or blob, in Rows::bytes
         };
     };
     std::vector<Cell> cells;

@@ -68,7 +68,12 @@ protected:
     {
         fx.exec(QString::fromLatin1(fixture));
         database = fx.openDatabase(QStringLiteral("parallel_test"));
+        // Each run starts the clock again, and every reading of it is a second later: a
+        // run that read it more than once would show two times of day.
+        db::Engine::instance().setClock(
+            [this] { return QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26)).addSecs(clockReads++); });
     }
+    void TearDown() override { db::Engine::instance().resetClock(); }
 
     void prepare(db::TQuery& query, const QString& sql, bool parallel, int minimo = 0,
                  const QVariant& dia = QStringLiteral("2026-01-04"))
@@ -83,6 +88,7 @@ protected:
 
     Result run(const QString& sql, bool parallel, int minimo = 0)
     {
+        clockReads = 0;
         db::TQuery query;
         prepare(query, sql, parallel, minimo);
         query.Open();
@@ -127,6 +133,7 @@ protected:
     }
 
     erp::TestDatabase fx{twoCompanies()};
+    int clockReads = 0;
     std::unique_ptr<db::TDatabase> database;
 };
 
