@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -44,23 +43,54 @@ int run(sqlite3* db, const char* sql)
 
 } // namespace
 
-// One branch's rows: cells in row order; texts and blobs in one byte buffer.
+// One branch's rows: cells in row order, in fixed blocks that never move (no
+// copying as they grow, no room reserved beyond the last block); texts and blobs
+// in blocks of their own that the cells point into.
 struct ParallelUnion::Rows {
-    struct Span {
-        quint32 offset;
-        quint32 size;
-    };
     struct Cell {
-        int type = SQLITE_NULL;
         union {
             qint64 integer;
             double real;
-            Span bytes; // of a text or blob, in Rows::bytes
+            const char* bytes; // a text or blob, in a block of texts or longTexts
         };
+        quint32 size; // of the text or blob
+        int type;
     };
-    std::vector<Cell> cells;
-    QByteArray bytes;
-    size_t count = 0;
+    static constexpr size_t kCellsPerBlock = 8192;  // 128 KiB
+    static constexpr qsizetype kTextBlock = 64 * 1024;
+
+    std::vector<std::unique_ptr<Cell[]>> cells;
+    std::vector<std::unique_ptr<char[]>> texts;
+    std::vector<std::unique_ptr<char[]>> longTexts;
+    qsizetype textRoom = 0; // bytes still free in the last text block
+    size_t cellCount = 0;
+    size_t count = 0; // rows
+
+    Cell& append()
+    {
+        if (cellCount % kCellsPerBlock == 0)
+            cells.push_back(std::make_unique<Cell[]>(kCellsPerBlock));
+        return cells.back()[cellCount++ % kCellsPerBlock];
+    }
+
+    const char* keep(const char* p, qsizetype n)
+    {
+        if (n == 0)
+            return nullptr;
+        if (n > kTextBlock / 4) { // a long one gets a block of its own
+            longTexts.push_back(std::make_unique<char[]>(size_t(n)));
+            std::memcpy(longTexts.back().get(), p, size_t(n));
+            return longTexts.back().get();
+        }
+        if (textRoom < n) {
+            texts.push_back(std::make_unique<char[]>(size_t(kTextBlock)));
+            textRoom = kTextBlock;
+        }
+        char* at = texts.back().get() + (kTextBlock - textRoom);
+        std::memcpy(at, p, size_t(n));
+        textRoom -= n;
+        return at;
+    }
 
     // Reads every row of a started statement. SQLite's code (SQLITE_DONE at the end).
     int collect(sqlite3_stmt* stmt, int columns)
@@ -68,8 +98,9 @@ struct ParallelUnion::Rows {
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             for (int i = 0; i < columns; ++i) {
-                Cell c;
+                Cell& c = append();
                 c.type = sqlite3_column_type(stmt, i);
+                c.size = 0;
                 switch (c.type) {
                 case SQLITE_INTEGER:
                     c.integer = sqlite3_column_int64(stmt, i);
@@ -82,19 +113,14 @@ struct ParallelUnion::Rows {
                     const void* p = c.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, i))
                                                           : sqlite3_column_blob(stmt, i);
                     const int n = sqlite3_column_bytes(stmt, i);
-                    if (qint64(bytes.size()) + n > qint64(std::numeric_limits<quint32>::max()))
-                        return SQLITE_TOOBIG;
-                    c.bytes.offset = quint32(bytes.size());
-                    c.bytes.size = quint32(n);
-                    if (n > 0)
-                        bytes.append(static_cast<const char*>(p), n);
+                    c.bytes = keep(static_cast<const char*>(p), n);
+                    c.size = quint32(n);
                     break;
                 }
                 default:
                     c.integer = 0;
                     break;
                 }
-                cells.push_back(c);
             }
             ++count;
         }
@@ -103,16 +129,17 @@ struct ParallelUnion::Rows {
 
     void result(sqlite3_context* ctx, size_t row, int column, int columns) const
     {
-        const Cell& c = cells[row * size_t(columns) + size_t(column)];
+        const size_t index = row * size_t(columns) + size_t(column);
+        const Cell& c = cells[index / kCellsPerBlock][index % kCellsPerBlock];
         switch (c.type) {
         case SQLITE_INTEGER:
             return sqlite3_result_int64(ctx, c.integer);
         case SQLITE_FLOAT:
             return sqlite3_result_double(ctx, c.real);
         case SQLITE_TEXT:
-            return sqlite3_result_text(ctx, bytes.constData() + c.bytes.offset, int(c.bytes.size), SQLITE_TRANSIENT);
+            return sqlite3_result_text(ctx, c.bytes ? c.bytes : "", int(c.size), SQLITE_TRANSIENT);
         case SQLITE_BLOB:
-            return sqlite3_result_blob(ctx, bytes.constData() + c.bytes.offset, int(c.bytes.size), SQLITE_TRANSIENT);
+            return sqlite3_result_blob(ctx, c.bytes ? c.bytes : "", int(c.size), SQLITE_TRANSIENT);
         default:
             return sqlite3_result_null(ctx);
         }

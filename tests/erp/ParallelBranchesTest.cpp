@@ -33,9 +33,9 @@ INSERT INTO VELKA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE, DESC
 VALUES (1, 1, 'primeira'), (1, 2, 'segunda');
 )";
 
-// Four branches of different lengths and kinds: a big one with a routine, a
-// parameter and SYSDATE, a small one, one with USER and the session's company,
-// and one over a table the tests change inside a transaction.
+// Branches of different lengths and kinds: a big one with a routine, a parameter
+// and SYSDATE, a small one, one with USER and the session's company, one over a
+// table the tests change inside a transaction, and one with a long text.
 const char branches[] = R"(
 SELECT 'F' TIPO, F.CODIGO_FORNECEDOR CODIGO, F.RAZAO_SOCIAL NOME, F.CGC DOCUMENTO,
        F.CODIGO_FORNECEDOR / 7 VALOR, NVL(VELKA_FIN.VALOR_INDICE(2, :DIA), -1) INDICE, SYSDATE MOMENTO
@@ -47,6 +47,8 @@ UNION ALL
 SELECT 'U', VELKA.PKG_VELKA.GET_EMPRESA, USER, :TEXTO, 0.1 + 0.2, 0, SYSDATE FROM DUAL
 UNION ALL
 SELECT 'I', I.CHAVE, I.DESCRICAO_ERRO, NULL, I.CODIGO_EMPRESA, 0, SYSDATE FROM VELKA_FIS.INCONSISTENCIA_CONTABILIZACAO I
+UNION ALL
+SELECT 'L', 0, RPAD('a', 40000, 'b'), RPAD('c', 100, 'd'), 0, 0, SYSDATE FROM DUAL
 )";
 
 // The branches as a plain subquery (their rows in the order of the text) and
@@ -151,7 +153,7 @@ TEST_F(ParallelBranches, SameRowsInTheSameOrderAsTheStatementRunWhole)
     // The branches' rows, whichever connection ran them: one SYSDATE for the whole
     // execution, the session's user, the parameters.
     const Result r = run(plainStatement, true);
-    ASSERT_EQ(r.rows.size(), size_t(3000 + 3 + 1 + 2));
+    ASSERT_EQ(r.rows.size(), size_t(3000 + 3 + 1 + 2 + 1));
     const int tipo = int(r.columns.indexOf(QStringLiteral("TIPO")));
     const int nome = int(r.columns.indexOf(QStringLiteral("NOME")));
     const int momento = int(r.columns.indexOf(QStringLiteral("MOMENTO")));
@@ -202,7 +204,7 @@ TEST_F(ParallelBranches, ABranchErrorIsTheStatementsErrorAndTheQueryStaysUsable)
     split.Open();
     while (split.fetchMore(1000) > 0) {
     }
-    EXPECT_EQ(split.fetchedRowCount(), 3006);
+    EXPECT_EQ(split.fetchedRowCount(), 3007);
 }
 
 TEST_F(ParallelBranches, SiblingsFollowTheSessionsCompanyAndRole)
@@ -236,9 +238,9 @@ TEST_F(ParallelBranches, InsideATransactionTheStatementSeesItsOwnChanges)
     database->StartTransaction();
     engineExec(*database, QStringLiteral("DELETE FROM VELKA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE CHAVE = 1"));
     const Result r = run(plainStatement, true);
-    EXPECT_EQ(r.rows.size(), size_t(3000 + 3 + 1 + 1));
+    EXPECT_EQ(r.rows.size(), size_t(3000 + 3 + 1 + 1 + 1));
     database->Rollback();
-    EXPECT_EQ(run(plainStatement, true).rows.size(), size_t(3000 + 3 + 1 + 2));
+    EXPECT_EQ(run(plainStatement, true).rows.size(), size_t(3000 + 3 + 1 + 2 + 1));
 }
 
 TEST_F(ParallelBranches, AStopStopsEveryBranchAndTheNextRunIsWhole)
@@ -255,7 +257,7 @@ TEST_F(ParallelBranches, AStopStopsEveryBranchAndTheNextRunIsWhole)
     split.Open();
     while (split.fetchMore(1000) > 0) {
     }
-    EXPECT_EQ(split.fetchedRowCount(), 3006);
+    EXPECT_EQ(split.fetchedRowCount(), 3007);
 }
 
 TEST_F(ParallelBranches, NoOtherConnectionCommitsWhileTheBranchesRun)
@@ -288,7 +290,7 @@ TEST_F(ParallelBranches, NoOtherConnectionCommitsWhileTheBranchesRun)
     EXPECT_EQ(result, SQLITE_BUSY);
     while (split.fetchMore(1000) > 0) {
     }
-    EXPECT_EQ(split.fetchedRowCount(), 3006);
+    EXPECT_EQ(split.fetchedRowCount(), 3007);
 }
 
 } // namespace
