@@ -386,6 +386,7 @@ void ParallelUnion::disarm()
 {
     m_rows.clear();
     m_computed = false;
+    m_values.reset(); // the table has nothing to give outside an execution of its statement
 }
 
 void ParallelUnion::invalidate()
