@@ -1,7 +1,7 @@
 // velka-host: the host side of the plug-in protocol on this machine. Opens the
 // ERP database as its own user, sets the company, writes the session
 // parameters, loads the plug-in and drives its three exports.
-#include "platform/core/ProcessMemory.h"
+#include "platform/db/ProgramProcess.h"
 #include "erp/ErpDriver.h"
 #include "host/HostOptions.h"
 #include "erp/ClientSession.h"
@@ -60,7 +60,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    velka::keepFreedMemoryForReuse();
+    velka::db::tuneProgramProcess();
     // Without a display the windows still work off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

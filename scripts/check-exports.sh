@@ -44,6 +44,7 @@ public_functions=(
   velka::db::isServerAddress
   velka::db::pgDialectSql
   velka::db::sql::tokenize
+  velka::db::tuneProgramProcess
 )
 # Internals exported only in a build with tests (VELKA_DB_TEST_EXPORT).
 test_scopes=(

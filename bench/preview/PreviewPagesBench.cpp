@@ -15,7 +15,7 @@
 //
 // --screenshot FILE (with a display, e.g. under xvfb-run with QT_QPA_PLATFORM=xcb)
 // takes a picture of the screen with the preview on page 3 while it lays out.
-#include "platform/core/ProcessMemory.h"
+#include "platform/db/ProgramProcess.h"
 #include "forms/CreateForm.h"
 #include "forms/U_Preview.h"
 #include "erp/ClientSession.h"
@@ -270,7 +270,7 @@ std::vector<Figures> runChild(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    velka::keepFreedMemoryForReuse();
+    velka::db::tuneProgramProcess();
     const bool display = std::any_of(argv, argv + argc, [](const char* a) { return qstrcmp(a, "--screenshot") == 0; });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !display)
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -18,7 +18,7 @@
 // Each measurement runs in a process of its own (this program started again with
 // --measure), so its peak resident memory is its own. Figures: wall-clock time,
 // processor time (the machine may be shared: the steadier figure), peak memory.
-#include "platform/core/ProcessMemory.h"
+#include "platform/db/ProgramProcess.h"
 #include "erp/DemoGenerator.h"
 #include "erp/ErpDriver.h"
 #include "forms/CreateForm.h"
@@ -349,7 +349,7 @@ QString cell(const Figures& f)
 
 int main(int argc, char** argv)
 {
-    velka::keepFreedMemoryForReuse();
+    velka::db::tuneProgramProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

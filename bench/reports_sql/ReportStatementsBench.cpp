@@ -8,7 +8,7 @@
 // With --server (a libpq address of a role that may create databases; its password
 // from the libpq password file), each demo database is also loaded into a server
 // database and timed there too, on the same rows: "embedded" and "server" lines.
-#include "platform/core/ProcessMemory.h"
+#include "platform/db/ProgramProcess.h"
 #include "erp/DemoGenerator.h"
 #include "erp/ErpDriver.h"
 #include "erp/ServerDatabase.h"
@@ -176,7 +176,7 @@ void print(const Figures& f)
 
 int main(int argc, char** argv)
 {
-    velka::keepFreedMemoryForReuse();
+    velka::db::tuneProgramProcess();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,6 +1,6 @@
 // velka-sql: runs one Oracle-dialect statement or block on an embedded ERP
 // database folder (see SqlConsole.h).
-#include "platform/core/ProcessMemory.h"
+#include "platform/db/ProgramProcess.h"
 #include "erp/tools/SqlConsole.h"
 
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    velka::keepFreedMemoryForReuse();
+    velka::db::tuneProgramProcess();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

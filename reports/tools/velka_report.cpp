@@ -1,7 +1,7 @@
 // velka-report: the supplier advance report from the command line (see
 // ReportCommand.h). Runs without a display: the report engine only needs Qt's
 // GUI classes, which the offscreen platform provides.
-#include "platform/core/ProcessMemory.h"
+#include "platform/db/ProgramProcess.h"
 #include "platform/core/OutputFile.h"
 #include "reports/tools/ReportCommand.h"
 
@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    velka::keepFreedMemoryForReuse();
+    velka::db::tuneProgramProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
