@@ -89,6 +89,9 @@ FittedText fitText(const QString& text, const FontFace& face, double sizePt, dou
     constexpr double kTolerance = 0.01; // mm
     if (widthMm <= 0 || text.isEmpty() || face.textWidthMm(text, sizePt) <= widthMm + kTolerance)
         return {text, sizePt};
+    // A text that fills its box to the edge would read as one with the text next to
+    // it (two right-aligned figures side by side): it keeps a space's width free.
+    widthMm = std::max(widthMm - face.textWidthMm(QStringLiteral(" "), sizePt), widthMm / 2);
     const double floor = std::min(floorPt, sizePt);
     // Width grows in proportion to the size: the exact fit, rounded down to a quarter point.
     const double exact = sizePt * widthMm / face.textWidthMm(text, sizePt);

@@ -24,9 +24,9 @@ struct FittedText {
 
 // Fits a one-line text into `widthMm`: the text at `sizePt` when it fits (or the
 // width is not positive); else the largest size, in steps of a quarter point,
-// at which it fits, not below `floorPt`; at the floor a text still too wide is
-// cut and ends with an ellipsis ("…", or "..." when the face lacks it), as much
-// of it as fits.
+// at which it fits the width less a space at `sizePt` (never less than half the
+// width), not below `floorPt`; at the floor a text still too wide is cut and ends
+// with an ellipsis ("…", or "..." when the face lacks it), as much of it as fits.
 FittedText fitText(const QString& text, const FontFace& face, double sizePt, double widthMm, double floorPt);
 
 } // namespace velka::report

@@ -147,8 +147,9 @@ report totals {
         EXPECT_LE(t->width, t->box.width() + 0.01);
         EXPECT_NEAR(t->width, page.fonts->face(t->font).textWidthMm(t->text, font(t)), 1e-9);
     }
-    // Right-aligned neighbours: the second text starts after the first one ends.
-    EXPECT_GE(balance->textLeft(), total->textLeft() + total->width - 1e-9);
+    // Right-aligned neighbours: a space's width between the first text's end and the second's start.
+    const double space = page.fonts->face(balance->font).textWidthMm(QStringLiteral(" "), 10.0);
+    EXPECT_GE(balance->textLeft(), total->textLeft() + total->width + space - 1e-9);
     EXPECT_GT(font(total), font(balance) - 1e-9); // the wider text shrinks more
     // A text that fits keeps its size.
     const TextItem* fits = nullptr;
