@@ -29,7 +29,7 @@ QString statementName(ReportStatement which)
 
 bool runsBranchesInParallel(ReportStatement which)
 {
-    return which == ReportStatement::Relatorio || which == ReportStatement::RelatorioSintetico;
+    return which == ReportStatement::Relatorio;
 }
 
 QStringList statementLines(ReportStatement which)

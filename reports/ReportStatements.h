@@ -23,8 +23,11 @@ QString statementName(ReportStatement which);
 QStringList statementLines(ReportStatement which);
 
 // Whether the statement's document branches (its UNION ALL) run side by side on
-// the embedded database (TQuery::setParallelBranches): the two report statements,
-// which compute for seconds on a large database before their first row.
+// the embedded database (TQuery::setParallelBranches): the analytic report's main
+// statement, which computes for seconds on a large database before the preview's
+// first page. The synthetic statement runs whole: side by side it gained a seventh
+// of its time and took half as much processor time again, growing faster than
+// the database (the second connection reads through a small page cache).
 bool runsBranchesInParallel(ReportStatement which);
 
 // What a numeric result column of the report statements holds: Money for the

@@ -165,6 +165,7 @@ TEST_F(DemoReconciliation, BranchesSideBySideGiveTheRowsOfTheStatementRunWhole)
             advancetest::prepareStatement(whole, which, f);
             advancetest::prepareStatement(split, which, f);
             whole.setParallelBranches(false);
+            split.setParallelBranches(true); // the synthetic statement runs whole in the report
             ASSERT_TRUE(split.parallelBranches());
             whole.Open();
             split.Open();
