@@ -124,13 +124,16 @@ entities() {
       -e 's/\( \(const\|volatile\|&&\|&\|noexcept\)\)*[[:space:]]*$//' -e 's/.* //'
 }
 
-# symbols FILE [nm options]: the demangled names of FILE's dynamic table. The
-# sanitizer build adds an ODR indicator for each exported variable; it is
-# checked as the variable it stands for.
+# symbols FILE [nm options]: the demangled names of FILE's dynamic table that
+# another module can bind to (local entries, such as the coverage sections'
+# bounds a sanitizer build's linker may add, are left out). The sanitizer build
+# adds an ODR indicator for each exported variable; it is checked as the
+# variable it stands for.
 symbols() {
   local file=$1
   shift
-  nm -D "$@" "$file" | sed 's/^ *[0-9a-f]* [A-Za-z] //' | sed 's/^__odr_asan\./ODR indicator for /' | c++filt
+  nm -D "$@" "$file" | grep -E '^ *[0-9a-f]* [A-Zuvw] ' | sed 's/^ *[0-9a-f]* [A-Za-z] //' \
+    | sed 's/^__odr_asan\./ODR indicator for /' | c++filt
 }
 
 scope=""

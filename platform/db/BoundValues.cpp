@@ -2,6 +2,7 @@
 
 #include "platform/db/Engine.h"
 #include "platform/db/Fields.h"
+#include "platform/db/VariantKind.h"
 
 #include <sqlite3.h>
 
@@ -10,27 +11,24 @@ namespace velka::db {
 BoundValues::Value BoundValues::convert(const QVariant& v)
 {
     Value b;
-    if (v.isNull())
-        return b;
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    switch (variantKind(v)) {
+    case VariantKind::Null:
+        break;
+    case VariantKind::Real:
         b.kind = Value::Real;
         b.real = v.toDouble();
         break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
+    case VariantKind::Integer:
         b.kind = Value::Integer;
         b.integer = v.toLongLong();
         break;
-    case QMetaType::QByteArray:
+    case VariantKind::Blob:
         b.kind = Value::Blob;
         b.bytes = v.toByteArray();
         break;
-    default:
+    case VariantKind::Date:
+    case VariantKind::DateTime:
+    case VariantKind::Text:
         b.bytes = v.toString().toUtf8();
         b.kind = b.bytes.isEmpty() ? Value::Null : Value::Text; // Oracle: '' is NULL
         break;

@@ -3,6 +3,7 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlLexer.h"
+#include "platform/db/VariantKind.h"
 
 #include <QSet>
 
@@ -140,32 +141,26 @@ void TParam::setAsDate(velka::TDateTime value)
 
 void TParam::setValue(const QVariant& value)
 {
-    if (value.isNull() || !value.isValid()) {
+    switch (variantKind(value)) {
+    case VariantKind::Null:
         clear();
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+        break;
+    case VariantKind::Real:
         setAsFloat(value.toDouble());
         break;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
+    case VariantKind::Integer:
         setAsInteger(value.toLongLong());
         break;
-    case QMetaType::QDate:
+    case VariantKind::Date:
         setAsDate(value.toDate());
         break;
-    case QMetaType::QDateTime:
+    case VariantKind::DateTime:
         setAsDateTime(value.toDateTime());
         break;
-    case QMetaType::QByteArray:
+    case VariantKind::Blob:
         set(FieldType::Blob, value);
         break;
-    default:
+    case VariantKind::Text:
         setAsString(value.toString());
         break;
     }
