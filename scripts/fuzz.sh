@@ -15,7 +15,9 @@
 #                                                          default `fuzz`, the optimised tree
 #   FUZZ_JOBS=1 scripts/fuzz.sh 600                        one driver at a time
 #
-# A crash, a hang (over 10 s for one input), a leak or a sanitizer report stops the
+# A crash, a hang (over 30 s for one fuzzed input; 120 s for a kept regression input,
+# the deepest of which take about a second under the sanitizers on an idle machine, so a
+# busy machine does not turn them into findings), a leak or a sanitizer report stops the
 # run with a non-zero status; the input is left as build/fuzz/artifacts/<driver>/crash-*
 # (build/<preset>/artifacts with another preset).
 # The corpus grown by earlier runs is kept in build/<preset>/corpus/<driver> and reused.
@@ -70,12 +72,12 @@ fuzz_driver() {
   mkdir -p "$out/corpus/$d" "$out/artifacts/$d"
   {
     echo "== fuzz_$d: regression inputs"
-    if ! "$bin" -timeout=10 -rss_limit_mb=4096 "$regressions/$d"/* >"$out/$d-regressions.log" 2>&1; then
+    if ! "$bin" -timeout=120 -rss_limit_mb=4096 "$regressions/$d"/* >"$out/$d-regressions.log" 2>&1; then
       tail -40 "$out/$d-regressions.log"
       return 1
     fi
     echo "== fuzz_$d: $seconds s"
-    if "$bin" "$out/corpus/$d" "$seeds/$d" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    if "$bin" "$out/corpus/$d" "$seeds/$d" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
          -max_len="${FUZZ_MAX_LEN:-4096}" -print_final_stats=1 -artifact_prefix="$out/artifacts/$d/" >"$out/$d.log" 2>&1; then
       grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec' "$out/$d.log" | sed "s/^/   /"
     else

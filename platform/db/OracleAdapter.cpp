@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QSet>
 
+#include <deque>
+
 namespace velka::db {
 
 using sql::Token;
@@ -59,10 +61,13 @@ using Nodes = std::vector<Node>;
                              .arg(MaxNestingDepth));
 }
 
-// Groups the tokens by parentheses and pairs each CASE with its END, in one pass
-// and without recursion; refuses a text nested deeper than MaxNestingDepth before
-// any deep structure exists (nothing recursive ever sees more than that).
-Nodes buildTree(const std::vector<Token>& tokens)
+// Reads the text's tokens into tokens (a deque, so the nodes' pointers into it stay
+// valid as it grows), grouping them by parentheses and pairing each CASE with its
+// END, in one pass and without recursion. Refuses a text nested deeper than
+// MaxNestingDepth as soon as the lexer reaches the fault, so an over-deep text costs
+// no more than its first levels, and before any deep structure exists (nothing
+// recursive ever sees more than that).
+Nodes buildTree(sql::Lexer& lexer, std::deque<Token>& tokens)
 {
     struct Level {
         Nodes nodes;
@@ -72,9 +77,12 @@ Nodes buildTree(const std::vector<Token>& tokens)
     std::vector<const Token*> opens;
     size_t openCases = 0; // over every level
     size_t signRun = 0;   // consecutive '+'/'-' signs just read
-    for (const Token& t : tokens) {
-        if (t.kind == TokenKind::Space || t.kind == TokenKind::Comment)
+    Token next;
+    while (lexer.next(next)) {
+        if (next.kind == TokenKind::Space || next.kind == TokenKind::Comment)
             continue;
+        tokens.push_back(std::move(next));
+        const Token& t = tokens.back();
         const bool sign = t.isSymbol("-") || t.isSymbol("+");
         signRun = sign ? signRun + 1 : 0;
         if (sign && opens.size() + openCases + signRun > size_t(MaxNestingDepth))
@@ -198,8 +206,9 @@ public:
 
     Translation run(const QString& text)
     {
-        const std::vector<Token> tokens = sql::tokenize(text);
-        const Nodes nodes = buildTree(tokens);
+        std::deque<Token> tokens;
+        sql::Lexer lexer(text);
+        const Nodes nodes = buildTree(lexer, tokens);
         Translation result;
 
         // Split into statements at top-level ';' (a BEGIN ... END block keeps its own).

@@ -19,15 +19,20 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
 }
 
-std::vector<Token> tokenize(const QString& sql)
+Lexer::Lexer(const QString& sql)
+    : m_sql(sql)
 {
-    std::vector<Token> tokens;
+}
+
+bool Lexer::next(Token& token)
+{
+    const QString& sql = m_sql;
     const int n = static_cast<int>(sql.size());
-    int i = 0;
+    int& i = m_position;
     auto push = [&](TokenKind kind, int start, int end) {
-        tokens.push_back(Token{kind, sql.mid(start, end - start), start});
+        token = Token{kind, sql.mid(start, end - start), start};
     };
-    while (i < n) {
+    if (i < n) {
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
         const int start = i;
@@ -76,7 +81,7 @@ std::vector<Token> tokenize(const QString& sql)
             ++i;
             while (i < n && isNameChar(sql[i]))
                 ++i;
-            tokens.push_back(Token{TokenKind::Param, sql.mid(start + 1, i - start - 1), start});
+            token = Token{TokenKind::Param, sql.mid(start + 1, i - start - 1), start};
         } else if (c.isLetter() || c == QLatin1Char('_')) {
             while (i < n && isNameChar(sql[i]))
                 ++i;
@@ -112,7 +117,18 @@ std::vector<Token> tokenize(const QString& sql)
             i += len;
             push(TokenKind::Symbol, start, i);
         }
+        return true;
     }
+    return false;
+}
+
+std::vector<Token> tokenize(const QString& sql)
+{
+    std::vector<Token> tokens;
+    Lexer lexer(sql);
+    Token token;
+    while (lexer.next(token))
+        tokens.push_back(std::move(token));
     return tokens;
 }
 

@@ -35,6 +35,22 @@ struct VELKA_DB_EXPORT Token {
 // Throws EDatabaseError for an unterminated literal, identifier or comment.
 VELKA_DB_EXPORT std::vector<Token> tokenize(const QString& sql);
 
+// The same tokens one at a time, for a reader that may stop early (the adapter
+// refuses an over-deep text after reading only as far as the fault). The text
+// must outlive the lexer. The engine's own (not exported).
+class Lexer {
+public:
+    explicit Lexer(const QString& sql);
+
+    // Sets token to the next token and returns true, or returns false at the end.
+    // Throws EDatabaseError for an unterminated literal, identifier or comment.
+    bool next(Token& token);
+
+private:
+    const QString& m_sql;
+    int m_position = 0;
+};
+
 // Characters that may follow the first one in a name (Oracle's rules). The
 // engine's own (not exported).
 bool isNameChar(QChar c);

@@ -90,9 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "ORDER BY\n/*S(R)\n A,\n B,\nS(R)*/\n C"}),
     [](const auto& p) { return std::string(p.param.label); });
 
-// Texts that break the markers' rules must still come back, whatever they hold.
+// Texts that break the markers' rules must still come back, whatever they hold,
+// with the code around the markers (the lower-case letters here) kept in order:
+// the switch touches markers and colons only.
 TEST(HabilitaSecaoSQL, MalformedTextsEnd)
 {
+    auto code = [](const QString& s) {
+        QString letters;
+        for (QChar c : s) {
+            if (c.isLower())
+                letters += c;
+        }
+        return letters;
+    };
     const QStringList names{QStringLiteral("S")};
     const char* texts[] = {
         "/*S(F)*/ x /*S(I)*/",                 // end marker before begin marker
@@ -108,8 +118,11 @@ TEST(HabilitaSecaoSQL, MalformedTextsEnd)
     for (const char* text : texts) {
         for (bool enable : {true, false}) {
             // Switching back and forth still ends.
-            const QString once = HabilitaSecaoSQL(QString::fromUtf8(text), names, enable);
-            HabilitaSecaoSQL(once, names, !enable);
+            const QString source = QString::fromUtf8(text);
+            const QString once = HabilitaSecaoSQL(source, names, enable);
+            const QString back = HabilitaSecaoSQL(once, names, !enable);
+            EXPECT_EQ(code(once), code(source)) << text << (enable ? " enabled" : " disabled");
+            EXPECT_EQ(code(back), code(source)) << text << (enable ? " enabled, then disabled" : " disabled, then enabled");
         }
     }
 }

@@ -66,7 +66,9 @@ TEST_F(ReportClassification, SupplierTotalsCoverTheListedAdvances)
         EXPECT_NEAR(num(row, "TOTAL_COMPENSADO"), 350 + 40.06 + 0.30 + 0.30, 1e-9);
         EXPECT_NEAR(num(row, "TOTAL_RESARCIDO"), 0, 1e-9);
     }
-    for (const Row& row : rowsWhere(runStatement(ReportStatement::Relatorio, marchFilters()), "CODIGO_FORNECEDOR", 20))
+    const Rows reimbursed = rowsWhere(runStatement(ReportStatement::Relatorio, marchFilters()), "CODIGO_FORNECEDOR", 20);
+    ASSERT_FALSE(reimbursed.empty());
+    for (const Row& row : reimbursed)
         EXPECT_NEAR(num(row, "TOTAL_RESARCIDO"), 300 + 150, 1e-9);
 
     auto pendingOnly = marchFilters();
