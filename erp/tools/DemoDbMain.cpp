@@ -14,6 +14,7 @@
 #include "erp/Settings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/OutputFile.h"
+#include "platform/core/ProgramVersion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,6 +25,8 @@
 
 int main(int argc, char** argv)
 {
+    if (velka::printVersionIfAsked(argc, argv, "velka-demo-db"))
+        return 0;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velka-demo-db"));
     velka::OutputFile::installSignalCleanup();
