@@ -330,7 +330,7 @@ namespace {
 
 // Creates the database named by adminAddress's dbname with its schemas, routines,
 // the privileges of velka_user and the role's password hash; returns a connection to it.
-Conn createSchemas(const QString& adminAddress, const QString& role, const QString& rolePassword, int hashIterations)
+Conn createSchemas(const QString& adminAddress, const QString& erpRole, const QString& rolePassword, int hashIterations)
 {
     const QByteArray name = databaseName(adminAddress);
     if (name.isEmpty() || name == "postgres" || name == "template0" || name == "template1")
@@ -364,7 +364,7 @@ Conn createSchemas(const QString& adminAddress, const QString& role, const QStri
     const QByteArray salt = "\\x" + h.salt.toHex();
     const QByteArray key = "\\x" + h.key.toHex();
     const QByteArray iterations = QByteArray::number(h.iterations);
-    const QByteArray roleName = role.toLower().toUtf8();
+    const QByteArray roleName = erpRole.toLower().toUtf8();
     const std::array<const char*, 4> values{roleName.constData(), salt.constData(), key.constData(), iterations.constData()};
     Result ins(PQexecParams(c.get(),
         "INSERT INTO velka_sql.senha_papel (papel, salt, chave, iteracoes) VALUES ($1, $2, $3, $4) "

@@ -220,11 +220,12 @@ TEST(AdminTest, DatabaseUsersAndCompaniesAsTheReportSeesThem)
 
     // The report as that user: its two companies, not the third.
     const QString client = target.clientFolder(ana, anaPassword, rolePassword);
-    EXPECT_EQ(report(client, 1).exitCode, 0) << qPrintable(report(client, 1).err);
+    const ProgramRun granted = report(client, 1);
+    EXPECT_EQ(granted.exitCode, 0) << qPrintable(granted.err);
     EXPECT_EQ(report(client, 2).exitCode, 0);
     ProgramRun refused = report(client, 3);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QLatin1String("não é permitida"))) << qPrintable(refused.err);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("não é permitida"))) << qPrintable(refused.err);
 
     // Withdrawn: the next run refuses the company. Bad input changes nothing.
     const QList<Refused> refusedGrants = {
