@@ -74,8 +74,17 @@ cpack_add_component(admin DISPLAY_NAME "velka-admin" DEPENDS programs
 cpack_add_component(demo DISPLAY_NAME "velka-demo" DEPENDS programs
   DESCRIPTION "demo database generator of the Velka ERP\n velka-demo-db writes an ERP database of made-up suppliers and advances for\n trying the report, in a folder or on a PostgreSQL server.")
 
+# The packages need what they hold, not the whole tree (tests, benchmarks): installing
+# builds nothing by itself, the target `packages` builds what goes in.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 add_custom_target(packages
   COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Debian packages in ${PROJECT_BINARY_DIR}/packages"
   VERBATIM)
+add_dependencies(packages velka-report velka-host velka-sql velka-admin velka-demo-db
+  velka_core velka_db velkaadiantfornec_impl velkaadiantfornec package_docs)
+if(VELKA_MAN_PAGES)
+  add_dependencies(packages velka-report_manpage velka-host_manpage velka-sql_manpage velka-admin_manpage
+    velka-demo-db_manpage)
+endif()
