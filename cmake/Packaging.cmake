@@ -12,6 +12,9 @@ velka_program(velka-sql COMPONENT programs NAME "run one statement on an ERP dat
 velka_program(velka-admin COMPONENT admin NAME "administer an ERP database: users, passwords, companies")
 velka_program(velka-demo-db COMPONENT demo NAME "write a demo ERP database")
 velka_private_library(velka_core velka_db velkaadiantfornec_impl velkaadiantfornec)
+# The plug-in's own file calls only into its implementation; it still names the C library
+# it runs on, as every shared object in a package must.
+target_link_options(velkaadiantfornec PRIVATE "LINKER:--no-as-needed")
 # The host loads the plug-in beside itself (the build tree) or from the private folder.
 target_compile_definitions(velka-host PRIVATE VELKA_PLUGIN_DIR="../${VELKA_PRIVATE_LIBDIR}")
 
@@ -68,11 +71,11 @@ set(CPACK_DEBIAN_DEMO_PACKAGE_NAME velka-demo)
 
 include(CPack)
 cpack_add_component(programs DISPLAY_NAME "velka"
-  DESCRIPTION "supplier advance report of the Velka ERP: programs and plug-in\n The report of advances to suppliers and their settlement: velka-report for\n scheduled runs (PDF, CSV, JSON, xlsx), velka-host with the report window,\n velka-sql, and the plug-in the ERP's financial module loads.")
+  DESCRIPTION "supplier advance report of the Velka ERP: programs and plug-in\nThe report of advances to suppliers and their settlement: velka-report for\nscheduled runs (PDF, CSV, JSON, xlsx), velka-host with the report window,\nvelka-sql, and the plug-in the ERP's financial module loads.")
 cpack_add_component(admin DISPLAY_NAME "velka-admin" DEPENDS programs
-  DESCRIPTION "administration of the Velka ERP database\n velka-admin creates an empty ERP database in a folder or on a PostgreSQL\n server and manages its users, their passwords, the companies each may see\n and the password of the role VELKA_USER.")
+  DESCRIPTION "administration of the Velka ERP database\nvelka-admin creates an empty ERP database in a folder or on a PostgreSQL\nserver and manages its users, their passwords, the companies each may see\nand the password of the role VELKA_USER.")
 cpack_add_component(demo DISPLAY_NAME "velka-demo" DEPENDS programs
-  DESCRIPTION "demo database generator of the Velka ERP\n velka-demo-db writes an ERP database of made-up suppliers and advances for\n trying the report, in a folder or on a PostgreSQL server.")
+  DESCRIPTION "demo database generator of the Velka ERP\nvelka-demo-db writes an ERP database of made-up suppliers and advances for\ntrying the report, in a folder or on a PostgreSQL server.")
 
 # The packages need what they hold, not the whole tree (tests, benchmarks): installing
 # builds nothing by itself, the target `packages` builds what goes in.
