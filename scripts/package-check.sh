@@ -12,7 +12,7 @@ tree=build/$preset
 cmake --build --preset "$preset" --target packages
 packages=("$tree"/packages/*.deb)
 echo "packages: ${packages[*]}"
-lintian --fail-on error --no-tag-display-limit "${packages[@]}"
+lintian --fail-on error --tag-display-limit 0 "${packages[@]}"
 
 work=$(mktemp -d)
 away="$tree.packaged-away"
@@ -42,7 +42,8 @@ for program in velka-report velka-host velka-sql velka-admin velka-demo-db; do
 done
 run "$bin/velka-demo-db" --out "$work/demo" --advances 300 --seed 7
 run "$bin/velka-report" --db "$work/demo" --quiet --compensated --pending --from 01/01/2000 --pdf "$work/report.pdf"
-pdftotext "$work/report.pdf" - | grep -q "Adiantamento"
+pdftotext "$work/report.pdf" "$work/report.txt"
+grep -q "Adiantamento" "$work/report.txt"
 echo "report of the demo database: $(pdfinfo "$work/report.pdf" | grep Pages)"
 
 for page in "$root"/usr/share/man/man1/*.1.gz; do
