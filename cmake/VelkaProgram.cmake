@@ -36,7 +36,7 @@ function(velka_program target)
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
       COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen --unset=DISPLAY --unset=WAYLAND_DISPLAY
-              ${HELP2MAN_PROGRAM} --no-info --no-discard-stderr --section=1 --name=${P_NAME}
+              ${HELP2MAN_PROGRAM} --no-info --section=1 --name=${P_NAME}
               --output=${page} $<TARGET_FILE:${target}>
       COMMAND gzip -9nf ${page}
       DEPENDS ${target}

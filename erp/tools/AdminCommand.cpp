@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 
 namespace velka::erp {
 
@@ -279,21 +278,31 @@ QString adminUsage()
 {
     return QStringLiteral(
         "usage: velka-admin (--db DIR | --server ADDRESS) [--password-file FILE] COMMAND [ARGUMENTS]\n"
+        "\n"
         "Administers an ERP database: creates an empty one, adds and removes users, sets passwords,\n"
         "grants and withdraws companies. One change per run; a change that fails leaves the database\n"
         "as it was.\n"
         "\n"
         "Commands:\n"
-        "  create                     an empty ERP database (no users, no companies) with the role\n"
-        "                             VELKA_USER, whose password is asked for\n"
-        "  add-user USER [COMPANY...] a new user who may see the companies; the password is asked for\n"
-        "  remove-user USER           removes the user and the companies granted to it\n"
-        "  set-password USER          a new password for the user\n"
-        "  grant USER COMPANY...      lets the user see the companies (codes of VELKA_FIS.EMPRESA)\n"
-        "  withdraw USER COMPANY...   withdraws the companies from the user\n"
-        "  set-role-password          a new password of the role VELKA_USER (role_password= of every\n"
-        "                             user's settings file)\n"
-        "  users                      the users and their companies\n"
+        "  create                      an empty ERP database (no users, no companies) with\n"
+        "                              the role VELKA_USER, whose password is asked for\n"
+        "\n"
+        "  add-user USER [COMPANY...]  a new user who may see the companies; its password\n"
+        "                              is asked for\n"
+        "\n"
+        "  remove-user USER            removes the user and the companies granted to it\n"
+        "\n"
+        "  set-password USER           a new password for the user\n"
+        "\n"
+        "  grant USER COMPANY...       lets the user see the companies (codes of\n"
+        "                              VELKA_FIS.EMPRESA)\n"
+        "\n"
+        "  withdraw USER COMPANY...    withdraws the companies from the user\n"
+        "\n"
+        "  set-role-password           a new password of the role VELKA_USER (role_password=\n"
+        "                              of every user's settings file)\n"
+        "\n"
+        "  users                       the users and their companies\n"
         "\n"
         "Options:\n"
         "  --db DIR            a database folder; create makes it (it must not exist or be empty)\n"
