@@ -42,6 +42,8 @@ for program in velka-report velka-host velka-sql velka-admin velka-demo-db; do
 done
 run "$bin/velka-demo-db" --out "$work/demo" --advances 300 --seed 7
 run "$bin/velka-report" --db "$work/demo" --quiet --compensated --pending --from 01/01/2000 --pdf "$work/report.pdf"
+# The host program finds the plug-in in the private folder and binds it to its session.
+run "$bin/velka-host" --db "$work/demo" --sync-only
 pdftotext "$work/report.pdf" "$work/report.txt"
 grep -q "Adiantamento" "$work/report.txt"
 echo "report of the demo database: $(pdfinfo "$work/report.pdf" | grep Pages)"

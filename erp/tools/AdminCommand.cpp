@@ -204,7 +204,10 @@ int run(const Options& o, QTextStream& out, const PasswordPrompt& prompt)
         admin->setRolePassword(newPassword(o, prompt, QStringLiteral("the role %1").arg(QLatin1String(ErpRole))));
         out << "Password of the role " << ErpRole << " changed; every user's settings file needs it (role_password=)\n";
     } else if (command == QLatin1String("users")) {
-        for (const UserCompanies& u : admin->users())
+        const QList<UserCompanies> users = admin->users();
+        if (users.isEmpty())
+            out << "No users\n";
+        for (const UserCompanies& u : users)
             out << u.user << ": companies " << companyList(u.companies) << "\n";
     }
     return 0;
