@@ -326,12 +326,15 @@ QString serverAddressForClients(const QString& adminAddress)
     return parts.join(QLatin1Char(' '));
 }
 
-void createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations)
+namespace {
+
+// Creates the database named by adminAddress's dbname with its schemas, routines,
+// the privileges of velka_user and the role's password hash; returns a connection to it.
+Conn createSchemas(const QString& adminAddress, const QString& erpRole, const QString& rolePassword, int hashIterations)
 {
     const QByteArray name = databaseName(adminAddress);
     if (name.isEmpty() || name == "postgres" || name == "template0" || name == "template1")
         fail(QStringLiteral("the server address must name the database to create (dbname)"));
-    const ConnectionSettings settings = readSettingsFile(sourceFolder);
     {
         Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
         exec(admin.get(), "CREATE DATABASE " + identifier(admin.get(), QString::fromUtf8(name)) + " ENCODING 'UTF8'");
@@ -355,16 +358,13 @@ void createServerDatabase(const QString& adminAddress, const QString& sourceFold
     exec(c.get(), "SET search_path = velka_sql");
     exec(c.get(), serverRoutinesSql);
 
-    // Privileges of velka_user, and every user of the folder as a login role.
+    // Privileges of velka_user and the hash of the role's password.
     exec(c.get(), serverGrantSql());
-    createLogin(c.get(), settings.user, settings.password);
-    for (const AccessUser& u : settings.otherUsers)
-        createLogin(c.get(), u.name, u.password);
-    const PasswordHash h = hashPassword(settings.rolePassword, hashIterations);
+    const PasswordHash h = hashPassword(rolePassword, hashIterations);
     const QByteArray salt = "\\x" + h.salt.toHex();
     const QByteArray key = "\\x" + h.key.toHex();
     const QByteArray iterations = QByteArray::number(h.iterations);
-    const QByteArray roleName = settings.role.toLower().toUtf8();
+    const QByteArray roleName = erpRole.toLower().toUtf8();
     const std::array<const char*, 4> values{roleName.constData(), salt.constData(), key.constData(), iterations.constData()};
     Result ins(PQexecParams(c.get(),
         "INSERT INTO velka_sql.senha_papel (papel, salt, chave, iteracoes) VALUES ($1, $2, $3, $4) "
@@ -372,9 +372,47 @@ void createServerDatabase(const QString& adminAddress, const QString& sourceFold
         4, nullptr, values.data(), nullptr, nullptr, 0));
     if (PQresultStatus(ins.get()) != PGRES_COMMAND_OK)
         fail(QStringLiteral("server: %1").arg(lastError(c.get(), ins.get())));
+    return c;
+}
+
+} // namespace
+
+void createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations)
+{
+    const ConnectionSettings settings = readSettingsFile(sourceFolder);
+    Conn c = createSchemas(adminAddress, settings.role, settings.rolePassword, hashIterations);
+    // Every user of the folder as a login role.
+    createLogin(c.get(), settings.user, settings.password);
+    for (const AccessUser& u : settings.otherUsers)
+        createLogin(c.get(), u.name, u.password);
 
     loadRows(c.get(), sourceFolder);
     exec(c.get(), "ANALYZE");
+}
+
+void createEmptyServerDatabase(const QString& adminAddress, const QString& rolePassword, int hashIterations)
+{
+    const QByteArray name = databaseName(adminAddress);
+    if (!name.isEmpty()) {
+        Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
+        const std::array<const char*, 1> values{name.constData()};
+        Result found(PQexecParams(admin.get(), "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr,
+                                  values.data(), nullptr, nullptr, 0));
+        if (PQntuples(found.get()) > 0)
+            fail(QStringLiteral("the server database %1 exists already").arg(QString::fromUtf8(name)));
+    }
+    try {
+        Conn c = createSchemas(adminAddress, QString::fromLatin1(ErpRole), rolePassword, hashIterations);
+        exec(c.get(), "ANALYZE");
+    } catch (...) {
+        // The database did not exist: what was made of it goes.
+        try {
+            dropServerDatabase(adminAddress);
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
 }
 
 } // namespace velka::erp

@@ -31,6 +31,12 @@ QByteArray serverGrantSql();
 // server's reason. The role's password hash uses hashIterations.
 void createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations = 10000);
 
+// Creates the database named by adminAddress's dbname as createServerDatabase does,
+// with no users and a fresh database's own rows, the role VELKA_USER's password
+// hashed with hashIterations. Refused when the database exists; a failure drops
+// what was made of it.
+void createEmptyServerDatabase(const QString& adminAddress, const QString& rolePassword, int hashIterations = 10000);
+
 // Replaces every row of the server database by the folder's (connections stay open).
 void reloadServerRows(const QString& adminAddress, const QString& sourceFolder);
 

@@ -35,7 +35,8 @@ QString usage()
         "  --user NAME       database user (its password comes from the settings file)\n"
         "  --modeless        open the report window without waiting for it\n"
         "  --sync-only       bind the plug-in to the session and stop (no report window)\n"
-        "  --library PATH    the plug-in to load (default: beside this program)\n"
+        "  --library PATH    the plug-in to load (default: beside this program, or the installed one)\n"
+        "  --version         the program's version\n"
         "\n"
         "Exit status: 0 done, 1 refused or failed, 2 bad command line.\n");
 }

@@ -6,9 +6,11 @@
 #include "host/HostOptions.h"
 #include "erp/ClientSession.h"
 #include "host/PluginLibrary.h"
+#include "platform/core/ProgramVersion.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdint>
@@ -56,10 +58,23 @@ private:
     bool m_exited = false;
 };
 
+// The plug-in beside the program (a build tree), else in the private library
+// folder of an installation, relative to the program.
+QString defaultLibraryPath()
+{
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString name = QString::fromLatin1(velka::abi::LibraryFileName);
+    if (QFileInfo::exists(programDir.filePath(name)))
+        return programDir.filePath(name);
+    return QDir::cleanPath(programDir.filePath(QStringLiteral(VELKA_PLUGIN_DIR "/") + name));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (velka::printVersionIfAsked(argc, argv, "velka-host"))
+        return 0;
     velka::db::tuneProgramProcess();
     // Without a display the windows still work off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
@@ -94,9 +109,7 @@ int main(int argc, char** argv)
         session.writeSessionParameters({{QStringLiteral("LANGUAGE"), QString::number(language)},
                                         {QStringLiteral("DEFAULT COMPANY"), QString::number(company)}});
 
-        const QString libraryPath = options.library.isEmpty()
-            ? QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(velka::abi::LibraryFileName))
-            : options.library;
+        const QString libraryPath = options.library.isEmpty() ? defaultLibraryPath() : options.library;
         PluginLibrary library(libraryPath);
         {
             PluginRun plugin(library);

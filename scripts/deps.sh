@@ -10,6 +10,7 @@ packages=(
   qt6-translations-l10n xdotool
   postgresql libpq-dev libqt6sql6-psql
   clang libfuzzer-14-dev
+  dpkg-dev lintian help2man man-db
 )
 
 missing=()

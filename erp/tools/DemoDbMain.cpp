@@ -14,6 +14,7 @@
 #include "erp/Settings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/OutputFile.h"
+#include "platform/core/ProgramVersion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,6 +25,8 @@
 
 int main(int argc, char** argv)
 {
+    if (velka::printVersionIfAsked(argc, argv, "velka-demo-db"))
+        return 0;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velka-demo-db"));
     velka::OutputFile::installSignalCleanup();
@@ -31,6 +34,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a demo database folder of the embedded ERP database."));
     const QCommandLineOption help = parser.addHelpOption();
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELKA_VERSION));
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder to create (must hold no database)."),
                                  QStringLiteral("DIR"));
     const QCommandLineOption advances(QStringLiteral("advances"), QStringLiteral("Number of advances (default 2000)."),
@@ -57,6 +62,8 @@ int main(int argc, char** argv)
         return fail(parser.errorText());
     if (parser.isSet(help))
         parser.showHelp(0);
+    if (parser.isSet(version))
+        parser.showVersion();
     if (!parser.isSet(out) || parser.value(out).isEmpty())
         return fail(QStringLiteral("--out DIR is required (a folder name, not empty)"));
 

@@ -124,6 +124,7 @@ const char usageText[] =
     "  --csv                rows as CSV instead of a table\n"
     "  -e TEXT              the statement; or FILE holds it (- reads standard input)\n"
     "  --help               this text\n"
+    "  --version            the program's version\n"
     "\n"
     "The text runs as given, less an SQL*Plus terminator at its end: a last line holding only /,\n"
     "or a final ; outside comments and strings (a block keeps its END;).\n"

@@ -2,6 +2,7 @@
 // database folder (see SqlConsole.h).
 #include "platform/db/ProgramProcess.h"
 #include "erp/tools/SqlConsole.h"
+#include "platform/core/ProgramVersion.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    if (velka::printVersionIfAsked(argc, argv, "velka-sql"))
+        return 0;
     velka::db::tuneProgramProcess();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);

@@ -518,6 +518,7 @@ QString usage()
         "complete; a failed or interrupted run leaves the earlier file as it was.\n"
         "\n"
         "  --quiet, -q          no progress on the error stream (drawn only when it is a terminal)\n"
+        "  --version            the program's version\n"
         "\n"
         "Exit status: 0 written, 1 refused or failed (no file changed), 2 bad command line.\n");
 }

@@ -3,6 +3,7 @@
 // GUI classes, which the offscreen platform provides.
 #include "platform/db/ProgramProcess.h"
 #include "platform/core/OutputFile.h"
+#include "platform/core/ProgramVersion.h"
 #include "reports/tools/ReportCommand.h"
 
 #include <QGuiApplication>
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    if (velka::printVersionIfAsked(argc, argv, "velka-report"))
+        return 0;
     velka::db::tuneProgramProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
