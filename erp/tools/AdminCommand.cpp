@@ -12,10 +12,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 namespace velka::erp {
 
@@ -213,29 +215,64 @@ int run(const Options& o, QTextStream& out, const PasswordPrompt& prompt)
     return 0;
 }
 
-// Echo off on a terminal for as long as it lives.
+// The terminal settings a signal handler puts back when the program is stopped at
+// the prompt (Ctrl+C, a kill): a terminal left without echo would hide everything the
+// user types next in the shell.
+int s_promptFd = -1;
+termios s_promptSaved {};
+
+void restoreTerminalAndDie(int signal)
+{
+    ::tcsetattr(s_promptFd, TCSAFLUSH, &s_promptSaved); // async-signal-safe
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Echo off on a terminal for as long as it lives, and back on if a signal ends the
+// program meanwhile (SIGINT, SIGTERM, SIGHUP, SIGQUIT; their earlier handlers are
+// restored with the echo).
 class EchoOff {
 public:
     explicit EchoOff(int fd) : m_fd(fd)
     {
-        if (::tcgetattr(fd, &m_saved) == 0) {
-            termios quiet = m_saved;
-            quiet.c_lflag &= ~tcflag_t(ECHO);
-            quiet.c_lflag |= ECHONL;
-            m_changed = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
-        }
+        if (::tcgetattr(fd, &m_saved) != 0)
+            return;
+        s_promptFd = fd;
+        s_promptSaved = m_saved;
+        struct sigaction action {};
+        action.sa_handler = restoreTerminalAndDie;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &action, &m_previous[i]);
+        termios quiet = m_saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        m_changed = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+        if (!m_changed)
+            restoreHandlers();
     }
     ~EchoOff()
     {
-        if (m_changed)
-            ::tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+        if (!m_changed)
+            return;
+        ::tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+        restoreHandlers();
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
 
 private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+    void restoreHandlers()
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &m_previous[i], nullptr);
+    }
+
     int m_fd;
     termios m_saved {};
+    struct sigaction m_previous[std::size(kSignals)] {};
     bool m_changed = false;
 };
 
