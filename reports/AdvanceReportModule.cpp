@@ -227,9 +227,9 @@ void AdvanceReportModule::ppSummaryBand3BeforePrint()
     struct Supplier {
         QString label;
         double open = 0;
-        std::vector<double> buckets = std::vector<double>(AgingBuckets::kCount, 0.0);
+        std::vector<double> buckets = std::vector<double>(static_cast<size_t>(AgingBuckets::kCount), 0.0);
     };
-    std::vector<double> totals(AgingBuckets::kCount, 0.0);
+    std::vector<double> totals(static_cast<size_t>(AgingBuckets::kCount), 0.0);
     std::map<qint64, Supplier> suppliers;
     db::TQuery& q = Q_RelatorioAging;
     for (q.First(); !q.Eof(); q.Next()) {

@@ -1,6 +1,7 @@
 // The chart element: bars proportional to their values, texts that never
 // overlap or leave the box, and the layout statement that declares a chart.
 #include "platform/report/ChartLayout.h"
+#include "platform/report/DataPipeline.h"
 #include "platform/report/Elements.h"
 #include "platform/report/FontFace.h"
 #include "platform/report/Report.h"
@@ -204,9 +205,11 @@ TEST(Chart, StepIsARoundNumber)
 
 TEST(Chart, LayoutStatementAndGeneration)
 {
-    const auto report = Report::parse(QStringLiteral(R"(report r {
+    const auto report = Report::parse(QString::fromUtf8(R"(report r {
   page size=A4 orientation=landscape margin=10
+  data rows
   option aging-buckets "15,30"
+  detail height=4 {}
   summary height=120 {
     chart ppChart1 0 0 200 100 title="Saldo" fills="#FFFFFF 128,128,128" legend=no format="#,0" size=9
   }
@@ -220,6 +223,9 @@ TEST(Chart, LayoutStatementAndGeneration)
     EXPECT_EQ(chart.fillOf(2), qRgb(255, 255, 255));
     chart.setSeries({QStringLiteral("x"), QStringLiteral("y")});
     chart.setBars({{QStringLiteral("Fornecedor"), {1500, 500}}});
+    MemoryPipeline rows{{QStringLiteral("X")}};
+    rows.addRow({1});
+    report->setDataPipeline(QStringLiteral("rows"), &rows);
 
     ReportRun run(*report);
     const auto page = run.nextPage();

@@ -20,7 +20,7 @@ namespace {
 // Supplier 10 in company 1: one advance at each side of each edge, a partly
 // reimbursed one and one whose instalment is entered after the base date.
 // Supplier 20 in company 2: a dollar advance at a closing rate of 5,2.
-AdvanceRows agingRows()
+AdvanceRows agingFixtureRows()
 {
     AdvanceRows rows;
     rows.company(1, "EMPRESA UM");
@@ -52,7 +52,7 @@ AdvanceRows agingRows()
 
 class Aging : public advancetest::AdvanceSuite {
 public:
-    static void SetUpTestSuite() { setUpSuite(agingRows(), true); }
+    static void SetUpTestSuite() { setUpSuite(agingFixtureRows(), true); }
 
 protected:
     static ReportFilters filters(const QDate& base = {2024, 4, 30})
@@ -106,7 +106,7 @@ TEST_F(Aging, DaysOutstandingAndOpenBalancePerAdvance)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chave);
         const Row row = onlyRowOf(rows, c.chave);
-        EXPECT_EQ(num(row, "DIAS_EM_ABERTO"), c.days);
+        EXPECT_EQ(num(row, "DIAS_EM_ABERTO"), static_cast<double>(c.days));
         EXPECT_NEAR(num(row, "SALDO_ABERTO"), c.open, 1e-9);
     }
 
@@ -115,7 +115,7 @@ TEST_F(Aging, DaysOutstandingAndOpenBalancePerAdvance)
     const Row settled = onlyRowOf(later, 309);
     EXPECT_TRUE(isNull(settled, "DIAS_EM_ABERTO"));
     EXPECT_TRUE(isNull(settled, "SALDO_ABERTO"));
-    EXPECT_EQ(num(onlyRowOf(later, 301), "DIAS_EM_ABERTO"), 61);
+    EXPECT_EQ(num(onlyRowOf(later, 301), "DIAS_EM_ABERTO"), 61.0);
 }
 
 TEST_F(Aging, BucketsSplitAtTheirEdgesAndAddUpToThePendingBalance)
