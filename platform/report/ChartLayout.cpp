@@ -111,21 +111,25 @@ std::vector<PageItem> layoutChart(const Chart& chart, const QRectF& box, int fon
                 break;
             out.rect(QRectF(x, top + (line - swatch) / 2, swatch, swatch), chart.fillOf(static_cast<int>(i)));
             out.text(QRectF(x + swatch + gap / 2, top, nameWidth, line), series[i], HAlign::Left);
-            x += entry + 2 * gap;
+            x += entry + 3 * gap;
         }
         top += line + gap;
     }
 
     // Below the plot, one line of axis values.
-    const double axisTextTop = box.bottom() - line;
     const double plotTop = top;
-    const double plotBottom = axisTextTop - gap / 2;
+    double plotBottom = box.bottom() - line - gap / 2;
     if (plotBottom - plotTop < line)
         return std::move(out.items);
 
-    // The bars that get a text line each, from the top.
+    // The bars that get a text line each, from the top; a row is at most three
+    // lines high, and the axis comes up under the last one.
     const auto& bars = chart.bars();
     const size_t shown = std::min(bars.size(), static_cast<size_t>(std::floor((plotBottom - plotTop) / line)));
+    const double rowHeight = shown == 0 ? 0.0 : std::min((plotBottom - plotTop) / static_cast<double>(shown), line * 3);
+    if (shown > 0)
+        plotBottom = plotTop + rowHeight * static_cast<double>(shown);
+    const double axisTextTop = plotBottom + gap / 2;
     std::vector<double> totals(shown, 0.0);
     double largest = 0;
     double labelWidth = 0;
@@ -169,7 +173,6 @@ std::vector<PageItem> layoutChart(const Chart& chart, const QRectF& box, int fon
 
     // The bars: label, stacked segments, total.
     if (shown > 0) {
-        const double rowHeight = std::min((plotBottom - plotTop) / static_cast<double>(shown), line * 3);
         const double barHeight = rowHeight * 0.7;
         for (size_t b = 0; b < shown; ++b) {
             const double rowTop = plotTop + rowHeight * static_cast<double>(b);

@@ -138,7 +138,9 @@ TEST_F(Aging, BucketsSplitAtTheirEdgesAndAddUpToThePendingBalance)
         const AgingBuckets buckets = AgingBuckets::parse(QString::fromLatin1(c.edges));
         const Rows rows = agingRows(filters(c.base), buckets);
         ASSERT_EQ(rows.size(), 2u);
-        const Row& mercurio = rowsWhere(rows, "CODIGO_FORNECEDOR", 10).front();
+        const Rows mercurioRows = rowsWhere(rows, "CODIGO_FORNECEDOR", 10);
+        ASSERT_EQ(mercurioRows.size(), 1u);
+        const Row& mercurio = mercurioRows.front();
         const std::vector<double> got = bucketsOf(mercurio);
         for (size_t b = 0; b < got.size(); ++b)
             EXPECT_NEAR(got[b], c.supplier10[b], 1e-9) << "bucket " << b;
@@ -160,8 +162,9 @@ TEST_F(Aging, BucketsSplitAtTheirEdgesAndAddUpToThePendingBalance)
             EXPECT_NEAR(num(row, "SALDO_ABERTO"), num(same.front(), "SALDO"), 1e-9);
         }
         // The dollar advance in company 2, in national currency, in the first bucket.
-        const Row& atlas = rowsWhere(rows, "CODIGO_FORNECEDOR", 20).front();
-        EXPECT_NEAR(bucketsOf(atlas).front(), c.base.month() == 4 ? 520 : 0, 1e-9);
+        const Rows atlas = rowsWhere(rows, "CODIGO_FORNECEDOR", 20);
+        ASSERT_EQ(atlas.size(), 1u);
+        EXPECT_NEAR(bucketsOf(atlas.front()).front(), c.base.month() == 4 ? 520 : 0, 1e-9);
     }
 }
 
