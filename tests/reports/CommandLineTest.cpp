@@ -262,8 +262,8 @@ TEST_F(CommandLineRun, AgingFormInEveryOutput)
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/sharedStrings.xml")});
     ASSERT_TRUE(unzip.waitForFinished(30000));
     const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
-    if (!strings.isEmpty()) // inline strings otherwise; the zip check below still holds
-        EXPECT_TRUE(strings.contains(QStringLiteral("FAIXA_181_MAIS"))) << strings.left(400).toStdString();
+    // The headings are the buckets' names (the writer keeps texts in the shared strings).
+    EXPECT_TRUE(strings.contains(QStringLiteral("FAIXA_181_MAIS"))) << strings.left(400).toStdString();
 
     const QString pdf = m_out.filePath(QStringLiteral("aging.pdf"));
     const ProgramRun pdfRun = runProgram(march + QStringList{"--pdf", pdf});
