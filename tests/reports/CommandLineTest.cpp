@@ -109,7 +109,7 @@ TEST(CommandLineOptions, RefusesMalformedCommandLines)
         {{"--pdf", "r.pdf", "--base-date", "ontem"}, "not a date"},
         {{"--pdf", "r.pdf", "--company", "x1"}, "digits"},
         {{"--pdf", "r.pdf", "--supplier", "-5"}, "digits"},
-        {{"--pdf", "r.pdf", "--form", "summary"}, "analytic or synthetic"},
+        {{"--pdf", "r.pdf", "--form", "summary"}, "analytic, synthetic or aging"},
         {{"--pdf", "r.pdf", "--order", "random"}, "numeric or alphabetical"},
         {{"--pdf", "r.pdf", "--colour"}, "unknown option"},
         {{"--pdf", "r.pdf", "--csv", "r.csv"}, "exactly one output"},
@@ -259,11 +259,12 @@ TEST_F(CommandLineRun, AgingFormInEveryOutput)
     const ProgramRun xlsxRun = runProgram(march + QStringList{"--xlsx", xlsx});
     ASSERT_EQ(xlsxRun.exitCode, 0) << xlsxRun.err.toStdString();
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/sharedStrings.xml")});
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
     ASSERT_TRUE(unzip.waitForFinished(30000));
-    const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
-    // The headings are the buckets' names (the writer keeps texts in the shared strings).
-    EXPECT_TRUE(strings.contains(QStringLiteral("FAIXA_181_MAIS"))) << strings.left(400).toStdString();
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    // The headings are the buckets' names, not the statement's.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<t>FAIXA_181_MAIS</t>"))) << sheet.left(400).toStdString();
+    EXPECT_FALSE(sheet.contains(QStringLiteral("FAIXA_5")));
 
     const QString pdf = m_out.filePath(QStringLiteral("aging.pdf"));
     const ProgramRun pdfRun = runProgram(march + QStringList{"--pdf", pdf});

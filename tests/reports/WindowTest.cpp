@@ -547,7 +547,7 @@ TEST_F(ReportWindow, PreviewSwitchesToTheAgingFormInTheSessionLanguage)
     EXPECT_EQ(chosen, 1);
     ASSERT_EQ(pages.size(), 2u);
     const auto rows = allLines({pages.front()});
-    EXPECT_FALSE(lineWith(rows, QStringLiteral("Idade dos Saldos")).isEmpty());
+    EXPECT_FALSE(lineWith(rows, QStringLiteral("Acompanhamento de Adiantamento a Fornecedores - Idade dos Saldos")).isEmpty());
     EXPECT_FALSE(lineWith(rows, QStringLiteral("Over 180 days")).isEmpty());
     const QStringList charts = pages.back().texts();
     for (const char* text : {"Open balance by days outstanding", "The ten suppliers with the largest open balance",
