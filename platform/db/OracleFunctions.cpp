@@ -772,7 +772,13 @@ void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    resultNumber(ctx, std::pow(*a, *b));
+    const double r = std::pow(*a, *b);
+    // Oracle's NUMBER ends below 1E126.
+    if (!std::isfinite(r) || std::fabs(r) >= 1e126) {
+        resultError(ctx, QStringLiteral("ORA-01426: numeric overflow"));
+        return;
+    }
+    resultNumber(ctx, r);
 }
 
 void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv)

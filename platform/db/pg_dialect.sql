@@ -236,6 +236,13 @@ CREATE OR REPLACE FUNCTION velka_sql.ora_trunc(v double precision, d integer DEF
 LANGUAGE sql IMMUTABLE AS $$ SELECT trunc(v::numeric, d) $$;
 CREATE OR REPLACE FUNCTION velka_sql.ora_trunc(v timestamp) RETURNS timestamp
 LANGUAGE sql IMMUTABLE AS $$ SELECT date_trunc('day', v) $$;
+-- TRUNC(date, unit): the month or the year for their units, else the day, as on the embedded database.
+CREATE OR REPLACE FUNCTION velka_sql.ora_trunc(v timestamp, unit text) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN upper(unit) IN ('MM', 'MONTH', 'MON') THEN date_trunc('month', v)
+                WHEN upper(unit) IN ('YYYY', 'YEAR', 'YY') THEN date_trunc('year', v)
+                ELSE date_trunc('day', v) END
+$$;
 
 CREATE OR REPLACE FUNCTION velka_sql.ora_nvl2(v anycompatible, a anycompatible, b anycompatible) RETURNS anycompatible
 LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v IS NOT NULL THEN a ELSE b END $$;
