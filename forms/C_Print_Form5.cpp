@@ -156,6 +156,18 @@ void TF_Print_Form5::Preview(QObject*, report::Report* report)
     preview->Execute(report);
 }
 
+void TF_Print_Form5::PreviewForms(QObject*, const std::vector<PreviewForm>& forms, int current)
+{
+    TF_Preview* preview = createForm<TF_Preview>();
+    preview->setObjectName(QStringLiteral("F_Preview"));
+    struct Release {
+        QObject* window;
+        ~Release() { Application::instance().release(window); }
+    } release{preview};
+    preview->setFormChoices(forms, current);
+    preview->Execute(forms.at(static_cast<size_t>(current)).report);
+}
+
 void TF_Print_Form5::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

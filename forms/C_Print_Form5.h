@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QPrintDialog;
@@ -44,6 +45,7 @@ class LanguageDispatcher;
 namespace velka::forms {
 
 class KeyPreview;
+struct PreviewForm;
 
 class TF_Print_Form5 : public QDialog {
     Q_OBJECT
@@ -106,6 +108,8 @@ public:
     // Shows the report in a preview window (created by the application's form
     // creation, released when it closes, also after a failure).
     virtual void Preview(QObject* sender, report::Report* report);
+    // The same with a choice of forms in the preview (see TF_Preview::setFormChoices).
+    void PreviewForms(QObject* sender, const std::vector<PreviewForm>& forms, int current);
 
     // --- export routines ---
     void exportar_relatorio(db::TQuery* Q_Registro, report::Report* ppRelatorio, int NumeroTotalColunas);

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -172,17 +173,46 @@ TF_Preview::~TF_Preview() = default;
 
 void TF_Preview::Execute(report::Report* report)
 {
-    ppViewer1->setReport(report);
+    showReport(report);
     // The report may not outlive the window's deferred release: unbind on the way out.
     struct Unbind {
         report::ReportViewer* viewer;
         ~Unbind() { viewer->setReport(nullptr); }
     } unbind{ppViewer1};
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TF_Preview::showReport(report::Report* report)
+{
+    ppViewer1->setReport(report);
     outlineView->setVisible(report && report->outlineEnabled());
     thumbnailView->setVisible(report && report->thumbnailsEnabled());
     m_ui->sideSplitter->setVisible(report && (report->outlineEnabled() || report->thumbnailsEnabled()));
-    setWindowState(windowState() | Qt::WindowMaximized);
-    exec();
+}
+
+void TF_Preview::setFormChoices(const std::vector<PreviewForm>& forms, int current)
+{
+    m_forms = forms;
+    if (forms.size() < 2 || formChoice)
+        return;
+    // Added after the bar's closing spacer: the bar's own controls keep their places.
+    auto* caption = new QLabel(QCoreApplication::translate("TF_Preview", "Forma:"), ToolBar1); // owned by the bar
+    formChoice = new QComboBox(ToolBar1); // owned by the bar
+    formChoice->setObjectName(QStringLiteral("formChoice"));
+    formChoice->setFocusPolicy(Qt::NoFocus);
+    for (const PreviewForm& form : forms)
+        formChoice->addItem(form.caption);
+    formChoice->setCurrentIndex(current);
+    ToolBar1->layout()->addWidget(caption);
+    ToolBar1->layout()->addWidget(formChoice);
+    connectGuarded(formChoice, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || static_cast<size_t>(index) >= m_forms.size())
+            return;
+        showReport(m_forms[static_cast<size_t>(index)].report);
+        ppViewer1->generate();
+        Executed = true;
+    });
 }
 
 void TF_Preview::showEvent(QShowEvent* event)

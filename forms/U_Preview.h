@@ -16,6 +16,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -48,6 +49,13 @@ class ScopedHourglass;
 
 namespace velka::forms {
 
+// A form of a report the preview may switch to: its caption and the report,
+// prepared for a run (statement parameters set).
+struct PreviewForm {
+    QString caption;
+    report::Report* report = nullptr;
+};
+
 class TF_Preview : public QDialog {
     Q_OBJECT
 public:
@@ -60,6 +68,13 @@ public:
     // Binds the viewer to the report and shows the window modally (maximised);
     // returns when the window closes. The first page appears without user action.
     void Execute(report::Report* report);
+
+    // Other forms of the same report: a "Forma" choice at the right end of the tool
+    // bar lists their captions, with `current` (the report Execute shows) chosen;
+    // picking another shows that report from its first page. Fewer than two forms
+    // show no choice. Call before Execute; the reports must outlive the window.
+    void setFormChoices(const std::vector<PreviewForm>& forms, int current);
+    QComboBox* formChoice = nullptr; // nullptr without form choices
 
     report::ReportViewer* ppViewer1 = nullptr;
     report::ReportOutlineView* outlineView = nullptr;
@@ -127,6 +142,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Binds the viewer to a report, with the outline and thumbnails it asks for.
+    void showReport(report::Report* report);
+    std::vector<PreviewForm> m_forms;
     // Follows the viewer's layout: the status bar's progress, the wait and its dialog.
     void layoutStateChanged();
     void waitCancelled();

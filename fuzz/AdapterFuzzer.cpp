@@ -7,6 +7,7 @@
 #include "tests/support/TestFixture.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OracleAdapter.h"
+#include "platform/db/SqlLexer.h"
 #include "platform/db/UnionSplit.h"
 
 #include <sqlite3.h>
@@ -27,6 +28,9 @@ struct Target {
     {
         connection.session->setRole(QString::fromLatin1(velka::erp::ErpRole), fixture.settings().rolePassword);
         adapter = std::make_unique<velka::db::OracleAdapter>(connection.session.get());
+        // The ERP's date columns, as a connection of the engine finds them.
+        adapter->setDateColumns({QStringLiteral("DATA"), QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_VENCIMENTO"),
+                                 QStringLiteral("DATA_BAIXA"), QStringLiteral("DATA_ADIANTAMENTO")});
     }
 };
 
@@ -59,7 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sqlite3_prepare_v3(t.connection.db.get(), sql.constData(), int(sql.size()), 0, &stmt, nullptr);
         sqlite3_finalize(stmt);
     };
+    // '?' written in the text itself stays as it is, without a bind slot.
+    const auto markersIn = [](const QString& sql) {
+        size_t markers = 0;
+        for (const velka::db::sql::Token& token : velka::db::sql::tokenize(sql))
+            markers += token.isSymbol("?") ? 1 : 0;
+        return markers;
+    };
+    size_t written = translation.statements.empty() ? 0 : markersIn(text);
     for (const auto& statement : translation.statements) {
+        // One bind slot for each marker the adapter wrote, whatever the rewrites moved.
+        const size_t markers = markersIn(QString::fromUtf8(statement.sql));
+        if (markers < statement.binds.size() || markers - statement.binds.size() > written)
+            __builtin_trap();
+        written -= markers - statement.binds.size();
         compile(statement.sql);
         if (const auto split = velka::db::splitUnionAll(statement)) {
             // Every bind slot lands in exactly one piece.

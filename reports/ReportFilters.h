@@ -12,6 +12,7 @@ namespace velka::reports {
 enum class ReportForm {
     Analitico, // "Analítico": ppReport1 over Q_Relatorio, one line per advance
     Sintetico, // "Sintético": ppReport2 over Q_RelatorioSintetico, one line per supplier and company
+    Aging,     // ppReport3 over Q_RelatorioAging: the pending balance per supplier and company by days open, and its chart
 };
 
 struct ReportFilters {

@@ -26,4 +26,13 @@ void setReportParams(db::TQuery& query, const ReportFilters& filters)
     query.ParamByName(QStringLiteral("compensado")).setAsString(flag(filters.compensados));
 }
 
+void setAgingParams(db::TQuery& query, const ReportFilters& filters, const AgingBuckets& buckets)
+{
+    ReportFilters pending = filters;
+    pending.pendentes = true;
+    pending.compensados = false;
+    setReportParams(query, pending);
+    buckets.bind(query);
+}
+
 } // namespace velka::reports

@@ -23,6 +23,7 @@ QString statementName(ReportStatement which)
     case ReportStatement::Relatorio: return QStringLiteral("Q_Relatorio");
     case ReportStatement::SubRelatorio: return QStringLiteral("Q_SubRelatorio");
     case ReportStatement::RelatorioSintetico: return QStringLiteral("Q_RelatorioSintetico");
+    case ReportStatement::RelatorioAging: return QStringLiteral("Q_RelatorioAging");
     }
     throw Exception(QStringLiteral("Unknown report statement"));
 }
@@ -52,9 +53,11 @@ NumberKind columnNumberKind(const QString& column)
         QStringLiteral("VALOR_ADIANTAMENTO"), QStringLiteral("COMPENSADO"),       QStringLiteral("RESARCIDO"),
         QStringLiteral("T_COMPENSADO"),       QStringLiteral("T_RESARCIDO"),      QStringLiteral("TOTAL_COMPENSADO"),
         QStringLiteral("TOTAL_RESARCIDO"),    QStringLiteral("SALDO"),            QStringLiteral("VALOR_DOC"),
+        QStringLiteral("SALDO_ABERTO"),
     };
     const QString name = column.toUpper();
-    if (money.contains(name))
+    // The aging report's buckets (FAIXA_1 ... as the statement names them).
+    if (money.contains(name) || name.startsWith(QLatin1String("FAIXA_")))
         return NumberKind::Money;
     if (name == QLatin1String("PERCENTUAL"))
         return NumberKind::Percent;

@@ -13,6 +13,7 @@ enum class ReportStatement {
     Relatorio,          // analytic report: one row per advance
     SubRelatorio,       // analytic report: the documents of one advance
     RelatorioSintetico, // synthetic report: one row per supplier and company
+    RelatorioAging,     // aging report: the pending balance per supplier and company in buckets of days open
 };
 
 // The query component's name for a statement ("Q_Relatorio").
@@ -31,7 +32,7 @@ QStringList statementLines(ReportStatement which);
 bool runsBranchesInParallel(ReportStatement which);
 
 // What a numeric result column of the report statements holds: Money for the
-// amounts (all in national currency), Percent for PERCENTUAL, Plain for codes and
+// amounts (all in national currency; the aging buckets FAIXA_* too), Percent for PERCENTUAL, Plain for codes and
 // keys and any name the statements do not have. Names match without regard to case.
 NumberKind columnNumberKind(const QString& column);
 

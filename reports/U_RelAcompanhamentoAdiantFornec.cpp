@@ -2,6 +2,7 @@
 
 #include "controls/NumEdit.h"
 #include "forms/C_Global_Form5.h"
+#include "forms/U_Preview.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
@@ -297,17 +298,41 @@ void TF_RelAcompanhamentoAdiantFornec::B_VisualizaClick(QObject* sender)
         Abort();
     }
 
-    report::Report& chosen = prepareRun(filters);
     if (sender == B_Visualiza) {
-        chosen.setDeviceType(QStringLiteral("Screen"));
-        Preview(sender, &chosen);
-    } else {
+        // The preview offers the other forms of the same filters, the aging one
+        // among them (the window keeps its two form buttons).
+        std::vector<forms::PreviewForm> choices;
+        int current = 0;
+        for (const ReportForm form : {ReportForm::Analitico, ReportForm::Sintetico, ReportForm::Aging}) {
+            ReportFilters these = filters;
+            these.forma = form;
+            report::Report& prepared = prepareRun(these);
+            prepared.setDeviceType(QStringLiteral("Screen"));
+            if (form == filters.forma)
+                current = static_cast<int>(choices.size());
+            choices.push_back({formCaption(form), &prepared});
+        }
+        PreviewForms(sender, choices, current);
+        return;
+    }
+    report::Report& chosen = prepareRun(filters);
+    {
         chosen.setDeviceType(QStringLiteral("Printer"));
         chosen.print();
     }
 }
 
 // --- captions ---
+
+QString TF_RelAcompanhamentoAdiantFornec::formCaption(ReportForm form)
+{
+    switch (form) {
+    case ReportForm::Analitico: return QCoreApplication::translate("TF_RelAcompanhamentoAdiantFornec", "Analítico");
+    case ReportForm::Sintetico: return QCoreApplication::translate("TF_RelAcompanhamentoAdiantFornec", "Sintético");
+    case ReportForm::Aging: break;
+    }
+    return QCoreApplication::translate("TF_RelAcompanhamentoAdiantFornec", "Idade dos saldos");
+}
 
 void TF_RelAcompanhamentoAdiantFornec::showAll(QLabel* label)
 {

@@ -97,6 +97,8 @@ private:
     // A run with an account that failed its check stops here: the check's
     // message is the answer (shown now unless leaving the field just showed it).
     void refuseFailedAccount();
+    // The caption of a form in the preview's form choice.
+    QString formCaption(ReportForm form);
     // The "all" caption, or a name, in a name label; the caption follows the language.
     void showAll(QLabel* label);
     void showName(QLabel* label, const QString& name);

@@ -45,6 +45,8 @@ public_functions=(
   velka::db::pgDialectSql
   velka::db::sql::tokenize
   velka::db::tuneProgramProcess
+  velka::db::setStatementTimeLimit
+  velka::db::setRowMemoryCeiling
 )
 # Internals exported only in a build with tests (VELKA_DB_TEST_EXPORT).
 test_scopes=(

@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pt_BR">
 <context>
+    <name>AgingReport</name>
+    <message>
+        <source>%1 a %2 dias</source>
+        <translation>%1 to %2 days</translation>
+    </message>
+    <message>
+        <source>Mais de %1 dias</source>
+        <translation>Over %1 days</translation>
+    </message>
+    <message>
+        <source>Os dez fornecedores com maior saldo em aberto</source>
+        <translation>The ten suppliers with the largest open balance</translation>
+    </message>
+    <message>
+        <source>Saldo em aberto por faixa de dias</source>
+        <translation>Open balance by days outstanding</translation>
+    </message>
+</context>
+<context>
     <name>TDateEdit</name>
     <message>
         <source>Data inválida: %1</source>
@@ -316,6 +335,10 @@
 <context>
     <name>TF_Preview</name>
     <message>
+        <source>Forma:</source>
+        <translation>Form:</translation>
+    </message>
+    <message>
         <source>Copiar</source>
         <translation>Copy</translation>
     </message>
@@ -516,6 +539,10 @@
 </context>
 <context>
     <name>TF_RelAcompanhamentoAdiantFornec</name>
+    <message>
+        <source>Idade dos saldos</source>
+        <translation>Aging</translation>
+    </message>
     <message>
         <source>Relatório de Acompanhamento de Adiantamentos a Fornecedores</source>
         <translation>Supplier Advance Tracking Report</translation>

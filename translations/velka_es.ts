@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es" sourcelanguage="pt_BR">
 <context>
+    <name>AgingReport</name>
+    <message>
+        <source>%1 a %2 dias</source>
+        <translation>%1 a %2 días</translation>
+    </message>
+    <message>
+        <source>Mais de %1 dias</source>
+        <translation>Más de %1 días</translation>
+    </message>
+    <message>
+        <source>Os dez fornecedores com maior saldo em aberto</source>
+        <translation>Los diez proveedores con mayor saldo pendiente</translation>
+    </message>
+    <message>
+        <source>Saldo em aberto por faixa de dias</source>
+        <translation>Saldo pendiente por tramo de días</translation>
+    </message>
+</context>
+<context>
     <name>TDateEdit</name>
     <message>
         <source>Data inválida: %1</source>
@@ -316,6 +335,10 @@
 <context>
     <name>TF_Preview</name>
     <message>
+        <source>Forma:</source>
+        <translation>Forma:</translation>
+    </message>
+    <message>
         <source>Copiar</source>
         <translation>Copiar</translation>
     </message>
@@ -516,6 +539,10 @@
 </context>
 <context>
     <name>TF_RelAcompanhamentoAdiantFornec</name>
+    <message>
+        <source>Idade dos saldos</source>
+        <translation>Antigüedad de saldos</translation>
+    </message>
     <message>
         <source>Relatório de Acompanhamento de Adiantamentos a Fornecedores</source>
         <translation>Informe de Seguimiento de Anticipos a Proveedores</translation>

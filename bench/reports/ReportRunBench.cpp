@@ -5,7 +5,8 @@
 // the whole year of the reference date, pending and compensated advances, base
 // date the reference date. Side by side for each size of --sizes:
 //   - velka-report's code: analytic PDF of company 1 and of every company, the
-//     synthetic PDF, xlsx and JSON (company 1);
+//     synthetic PDF, xlsx and JSON (company 1), and the synthetic and aging PDFs of
+//     every company side by side (the aging one ends with its chart page);
 //   - the preview: the report window's "&Visualiza" (every company) until page 1
 //     shows, then the last page (the viewer's "last page" command); and page 1 of
 //     the window as it opens, on the session's company;
@@ -275,6 +276,12 @@ int measure(const QString& what, const QString& dir, const QString& work)
     if (what == QLatin1String("pdf-synthetic"))
         return measureCommand("pdf-synthetic", base + QStringList{"--company", "1", "--form", "synthetic", "--pdf", file},
                               file);
+    if (what == QLatin1String("pdf-synthetic-all"))
+        return measureCommand("pdf-synthetic-all",
+                              base + QStringList{"--company", "0", "--form", "synthetic", "--pdf", file}, file);
+    if (what == QLatin1String("pdf-aging-all"))
+        return measureCommand("pdf-aging-all", base + QStringList{"--company", "0", "--form", "aging", "--pdf", file},
+                              file);
     if (what == QLatin1String("xlsx"))
         return measureCommand("xlsx", base + QStringList{"--company", "1", "--xlsx", file}, QString());
     if (what == QLatin1String("json"))
@@ -392,6 +399,8 @@ int main(int argc, char** argv)
         {"pdf-company1", "pdf-company1", "analytic PDF, company 1", "pages"},
         {"pdf-all", "pdf-all", "analytic PDF, every company", "pages"},
         {"pdf-synthetic", "pdf-synthetic", "synthetic PDF, company 1", "pages"},
+        {"pdf-synthetic-all", "pdf-synthetic-all", "synthetic PDF, every company", "pages"},
+        {"pdf-aging-all", "pdf-aging-all", "aging PDF, every company", "pages"},
         {"xlsx", "xlsx", "xlsx, company 1", nullptr},
         {"json", "json", "JSON, company 1", nullptr},
         {"preview", "preview-first", "preview, first page (every company)", "pages laid out"},
@@ -431,6 +440,12 @@ int main(int argc, char** argv)
         if (last != figures.end() && pdf != figures.end() && pdf->second.cpuMs > 0)
             std::printf("%d advances: last preview page / every company's PDF, processor time: x%.2f\n", advances,
                         last->second.cpuMs / pdf->second.cpuMs);
+        const auto aging = figures.find(QStringLiteral("pdf-aging-all"));
+        const auto synthetic = figures.find(QStringLiteral("pdf-synthetic-all"));
+        if (aging != figures.end() && synthetic != figures.end() && synthetic->second.wallMs > 0
+            && synthetic->second.cpuMs > 0)
+            std::printf("%d advances: aging PDF / synthetic PDF, every company: wall x%.2f, processor x%.2f\n", advances,
+                        aging->second.wallMs / synthetic->second.wallMs, aging->second.cpuMs / synthetic->second.cpuMs);
     }
     std::fflush(stdout);
 

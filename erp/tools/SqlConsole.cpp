@@ -6,6 +6,7 @@
 #include "erp/SessionCalls.h"
 #include "erp/Settings.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/StatementLimits.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/SqlLexer.h"
 #include "platform/db/TQuery.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace velka::erp {
@@ -35,6 +37,7 @@ struct Options {
     QString passwordFile;
     QList<QPair<QString, QString>> params;
     bool csv = false;
+    int timeoutMs = 0; // --timeout: 0 none
     QString text;
     bool hasText = false;
     QString file;
@@ -65,7 +68,14 @@ Options parseArguments(const QStringList& args)
             o.user = valueOf(i);
         else if (a == QLatin1String("--password-file"))
             o.passwordFile = valueOf(i);
-        else if (a == QLatin1String("--csv"))
+        else if (a == QLatin1String("--timeout")) {
+            const QString value = valueOf(i);
+            bool ok = false;
+            const double seconds = value.toDouble(&ok);
+            if (!ok || !(seconds > 0) || seconds > 86400.0 * 365)
+                throw UsageError{QStringLiteral("--timeout needs a number of seconds above 0, got '%1'").arg(value)};
+            o.timeoutMs = std::max(1, static_cast<int>(seconds * 1000));
+        } else if (a == QLatin1String("--csv"))
             o.csv = true;
         else if (a == QLatin1String("-e")) {
             o.text = valueOf(i);
@@ -107,7 +117,7 @@ QString readTextFile(const QString& path, bool firstLineOnly)
 
 const char usageText[] =
     "usage: velka-sql --db DIR [--server ADDRESS] [--user U --password-file F | --admin]\n"
-    "                 [--param NAME=VALUE ...] [--csv] (-e TEXT | FILE)\n"
+    "                 [--param NAME=VALUE ...] [--timeout SECONDS] [--csv] (-e TEXT | FILE)\n"
     "Runs one Oracle-dialect statement or BEGIN ... END; block on an ERP database.\n"
     "\n"
     "  --db DIR             the database folder; its settings file velka.ini gives the user, the\n"
@@ -121,6 +131,7 @@ const char usageText[] =
     "  --admin              connect as the administrator account of the settings file\n"
     "  --param NAME=VALUE   a value for :NAME: 12 integer, 12.5 float, 2026-01-31 or 31/01/2026\n"
     "                       (optionally with hh:mm:ss) date, NULL, 'text' in quotes, else text\n"
+    "  --timeout SECONDS    stop the statement once it has run that long (ORA-01013); none by default\n"
     "  --csv                rows as CSV instead of a table\n"
     "  -e TEXT              the statement; or FILE holds it (- reads standard input)\n"
     "  --help               this text\n"
@@ -366,6 +377,9 @@ int runSqlConsole(const QStringList& args, QTextStream& out, QTextStream& err)
             setLanguageSettings(database.DatabaseName());
             setCompany(database.DatabaseName(), settings.defaultCompany);
         }
+
+        if (o.timeoutMs > 0)
+            db::setStatementTimeLimit(database, o.timeoutMs);
 
         db::TQuery query;
         query.setDatabaseName(database.DatabaseName());

@@ -4,13 +4,14 @@
 // --server names) and prints the rows.
 //
 //   velka-sql --db DIR [--server ADDRESS] [--user U --password-file F | --admin] [--param NAME=VALUE ...]
-//             [--csv] (-e TEXT | FILE)
+//             [--timeout SECONDS] [--csv] (-e TEXT | FILE)
 //
 // It connects with the folder's settings file (velka.ini) unless --user and
 // --password-file are given, and enables the role with the role password of the
 // settings file when there is one; --admin connects as the administrator account
 // of the settings file's [administration] section instead (no role). The text runs
-// as given but for one SQL*Plus terminator (see statementText). Errors go to the
+// as given but for one SQL*Plus terminator (see statementText); --timeout stops it
+// once it has run that long (the connection's time limit). Errors go to the
 // error stream with the database's message; the result is the process's exit status.
 #include <QString>
 #include <QStringList>

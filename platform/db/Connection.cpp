@@ -25,7 +25,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace velka::db {
 
@@ -46,6 +48,11 @@ QString sqliteError(sqlite3* db)
         return QStringLiteral("Statement nested too deeply for the embedded database's SQL parser "
                               "(parser stack overflow): use fewer nested parentheses, subqueries or CASE expressions");
     return message;
+}
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 QString paramValueOf(const QStringList& params, const QString& name)
@@ -100,6 +107,8 @@ public:
         m_connection->checkOpen();
         finish();
         m_rowsAffected = 0;
+        m_fetchedBytes = 0;
+        m_connection->startStatementClock();
         countStatementForFaultInjection();
         Engine::instance().counters().executions++;
         sqlite3* db = m_connection->sqliteHandle();
@@ -140,7 +149,7 @@ public:
                 return;
             }
             if (rc != SQLITE_DONE) {
-                const QString message = sqliteError(db);
+                const QString message = m_connection->embeddedError();
                 sqlite3_reset(stmt);
                 m_active = nullptr;
                 throw EDatabaseError(message);
@@ -189,7 +198,7 @@ public:
                 return false;
             }
             if (rc != SQLITE_ROW) {
-                const QString message = sqliteError(m_connection->sqliteHandle());
+                const QString message = m_connection->embeddedError();
                 sqlite3_reset(stmt);
                 m_done = true;
                 throw EDatabaseError(message);
@@ -220,6 +229,16 @@ public:
             default:
                 break;
             }
+        }
+        // The rows' bytes as the row store keeps them, against the connection's ceiling.
+        qint64 bytes = qint64(sizeof(Cell)) * n;
+        for (int i = 0; i < n; ++i)
+            bytes += out[i].kind == Cell::Text || out[i].kind == Cell::Blob ? out[i].size : 0;
+        m_fetchedBytes += bytes;
+        if (m_fetchedBytes > m_connection->rowMemoryCeiling()) {
+            sqlite3_reset(stmt);
+            m_done = true;
+            throw EDatabaseError(rowMemoryError(m_connection->rowMemoryCeiling()));
         }
         Engine::instance().counters().rowsFetched++;
         return true;
@@ -265,7 +284,7 @@ private:
         const int rc = sqlite3_prepare_v3(m_connection->sqliteHandle(), text.constData(), static_cast<int>(text.size()),
             SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
         if (rc != SQLITE_OK) {
-            const QString message = sqliteError(m_connection->sqliteHandle());
+            const QString message = m_connection->embeddedError();
             sqlite3_finalize(stmt);
             throw EDatabaseError(message);
         }
@@ -284,7 +303,7 @@ private:
         }
         values->resolve(sql.binds, params);
         if (values->bind(stmt, sql.binds) != SQLITE_OK)
-            throw EDatabaseError(sqliteError(m_connection->sqliteHandle()));
+            throw EDatabaseError(m_connection->embeddedError());
         return values;
     }
 
@@ -305,7 +324,7 @@ private:
                 while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
                 }
                 if (rc != SQLITE_DONE) {
-                    const QString message = sqliteError(db);
+                    const QString message = m_connection->embeddedError();
                     sqlite3_reset(stmt);
                     throw EDatabaseError(message);
                 }
@@ -323,6 +342,7 @@ private:
     std::shared_ptr<Connection> m_connection;
     std::shared_ptr<const Translation> m_translation;
     std::vector<sqlite3_stmt*> m_stmts;
+    qint64 m_fetchedBytes = 0; // this execution's fetched rows
     std::unique_ptr<ParallelUnion> m_parallel; // the first statement's UNION ALL, when run in parallel
     sqlite3_stmt* m_active = nullptr;
     bool m_pendingRow = false;
@@ -433,6 +453,46 @@ void sqliteExec(sqlite3* db, const char* sql)
     }
 }
 
+// The upper-case names of the date columns in the schemas attached to db (a name
+// that is a date in one table and not in another is left out), for the dialect
+// adapter's date arithmetic. Each schema file is read through a handle of its own:
+// the session's access rules may hide the catalog from the connection itself.
+// A file that cannot be read adds nothing.
+QSet<QString> embeddedDateColumns(sqlite3* db)
+{
+    QHash<QString, bool> allDates;
+    for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i) {
+        const char* file = sqlite3_db_filename(db, schema);
+        if (!file || !*file)
+            continue;
+        sqlite3* reader = nullptr;
+        if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(reader,
+                    "SELECT upper(p.name), upper(p.type) = 'DATE' FROM sqlite_schema s, pragma_table_info(s.name) p "
+                    "WHERE s.type = 'table'", -1, &stmt, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(stmt) == SQLITE_ROW) {
+                    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+                    const bool date = sqlite3_column_int(stmt, 1) != 0;
+                    const auto it = allDates.find(name);
+                    if (it == allDates.end())
+                        allDates.insert(name, date);
+                    else
+                        *it = *it && date;
+                }
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close_v2(reader);
+    }
+    QSet<QString> names;
+    for (auto it = allDates.cbegin(); it != allDates.cend(); ++it) {
+        if (it.value())
+            names.insert(it.key());
+    }
+    return names;
+}
+
 void setUpEmbeddedHandle(sqlite3* db, std::function<const QCollator*()> linguisticSort)
 {
     // An unknown "NAME" must be an error, never a string literal.
@@ -441,6 +501,8 @@ void setUpEmbeddedHandle(sqlite3* db, std::function<const QCollator*()> linguist
     // Oracle's LIKE tells capitals from small letters.
     sqliteExec(db, "PRAGMA case_sensitive_like = ON");
     registerOracleFunctions(db);
+    // No value the database makes or takes grows past this (SQLite: "string or blob too big").
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
     registerLinguisticCollation(db, std::move(linguisticSort));
     // Before the driver: once it has prepared the connection, its access rules may
     // refuse any change of schema.
@@ -458,6 +520,7 @@ Connection::Connection(const Session& owner, const QString& driverName, const QS
         m_kind = Kind::Server;
         m_server = std::make_unique<ServerLink>(params);
         m_adapter = std::make_unique<OracleAdapter>(m_server.get());
+        m_adapter->setDateColumns(m_server->dateColumns());
         m_open = true;
         return;
     }
@@ -506,13 +569,18 @@ Connection::Connection(const Session& owner, const QString& driverName, const QS
         });
         if (embedded)
             m_session = embedded->open(m_sqlite, params);
-        // Long statements hear the thread's StatementProgress scope (a window kept alive, a cancel).
-        sqlite3_progress_handler(m_sqlite, kProgressSteps, [](void*) { return StatementProgress::poll() ? 0 : 1; }, nullptr);
+        // Long statements hear the thread's StatementProgress scope (a window kept alive, a cancel)
+        // and the connection's time limit.
+        sqlite3_progress_handler(
+            m_sqlite, kProgressSteps, [](void* connection) { return static_cast<Connection*>(connection)->progress() ? 0 : 1; },
+            this);
     } catch (...) {
         close();
         throw;
     }
     m_adapter = std::make_unique<OracleAdapter>(m_session.get());
+    if (m_session)
+        m_adapter->setDateColumns(embeddedDateColumns(m_sqlite));
 }
 
 Connection::~Connection()
@@ -541,6 +609,37 @@ void Connection::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_qtName);
+}
+
+void Connection::setStatementTimeLimit(int milliseconds)
+{
+    m_timeLimitMs = std::max(milliseconds, 0);
+    if (m_server)
+        m_server->setStatementTimeLimit(m_timeLimitMs);
+}
+
+void Connection::startStatementClock()
+{
+    m_timedOut = false;
+    m_deadline = m_timeLimitMs > 0 ? steadyMilliseconds() + m_timeLimitMs : 0;
+}
+
+bool Connection::progress()
+{
+    if (!StatementProgress::poll())
+        return false;
+    if (m_deadline != 0 && steadyMilliseconds() >= m_deadline) {
+        m_timedOut = true;
+        return false;
+    }
+    return true;
+}
+
+QString Connection::embeddedError() const
+{
+    if (m_timedOut && (sqlite3_errcode(m_sqlite) & 0xff) == SQLITE_INTERRUPT)
+        return timeLimitError();
+    return sqliteError(m_sqlite);
 }
 
 void Connection::checkOpen() const

@@ -6,6 +6,7 @@
 // embedded database's session state and the translated-statement cache, and
 // knows every compiled statement on it so that closing finishes them first.
 #include "platform/db/Engine.h"
+#include "platform/db/StatementLimits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -111,6 +112,22 @@ public:
 
     void checkOpen() const;
 
+    // Limits of one statement on this connection (StatementLimits.h). A statement
+    // that runs longer than the time limit (0: none, the default) stops with
+    // ORA-01013; one whose fetched rows hold more than the memory ceiling stops with
+    // ORA-04030. The connection stays usable after either.
+    void setStatementTimeLimit(int milliseconds);
+    int statementTimeLimit() const { return m_timeLimitMs; }
+    void setRowMemoryCeiling(qint64 bytes) { m_rowMemoryCeiling = bytes; }
+    qint64 rowMemoryCeiling() const { return m_rowMemoryCeiling; }
+
+    // Engine use: a statement starts (its time limit runs from here); SQLite's
+    // progress check (false: stop the statement); the error of the embedded
+    // database's last call as the user reads it (a time limit named as such).
+    void startStatementClock();
+    bool progress();
+    QString embeddedError() const;
+
 private:
     const Session* m_owner;
     Kind m_kind;
@@ -124,6 +141,10 @@ private:
     std::unordered_set<PreparedStatement*> m_statements;
     std::vector<std::unique_ptr<SiblingConnection>> m_siblings;
     bool m_noMoreSiblings = false;
+    int m_timeLimitMs = 0;
+    qint64 m_deadline = 0; // when the running statement stops, in steady-clock milliseconds; 0: never
+    bool m_timedOut = false;
+    qint64 m_rowMemoryCeiling = DefaultRowMemoryCeiling;
 };
 
 // Runs a plain statement directly on a SQLite handle (set-up statements); throws EDatabaseError.

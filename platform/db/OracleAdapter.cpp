@@ -7,6 +7,7 @@
 #include "platform/db/Engine.h"
 #include "platform/db/LinguisticSort.h"
 #include "platform/db/SqlLexer.h"
+#include "platform/db/StatementLimits.h"
 
 #include <QDate>
 #include <QSet>
@@ -187,7 +188,10 @@ void append(QString& out, const QString& piece)
 
 class Translator {
 public:
-    explicit Translator(const EmbeddedSession* session) : m_session(session) {}
+    Translator(const EmbeddedSession* session, const QSet<QString>* dateColumns)
+        : m_session(session), m_dateColumns(dateColumns)
+    {
+    }
 
     // The database in use as messages name it (a session-less adapter serves the embedded one).
     QString engineName() const
@@ -473,6 +477,7 @@ private:
         }
 
         QString out;
+        size_t plainUntil = 0; // items before it belong to a chain known to hold no date
         for (size_t k = 0; k < items.size(); ++k) {
             const Item& it = items[k];
             const Node& n = nodes[it.b];
@@ -484,16 +489,25 @@ private:
                 k = emitConcat(nodes, items, k, out);
                 continue;
             }
+            if (it.term && k >= plainUntil && k + 2 < items.size() && isArithmeticItem(nodes, items, k + 1)) {
+                size_t last = k;
+                if (emitDateChain(nodes, items, k, out, last)) {
+                    k = last;
+                    continue;
+                }
+                plainUntil = last + 1; // the rest of this chain has no date either
+            }
             if (it.term) {
-                QString term = emitTerm(nodes, it.b, it.e);
+                const size_t first = k;
+                QString term = emitOperand(nodes, items, k, &k);
                 // A text literal compared with an operand by order: the comparison
                 // follows the session's language settings (the literal's collation
                 // wins in SQLite).
                 const bool comparedLiteral = it.e - it.b == 1 && n.isKind(TokenKind::String)
                     && n.token->text != QLatin1String("''")
-                    && ((k > 0 && !items[k - 1].term && isOrderComparison(nodes[items[k - 1].b]))
-                        || (k + 1 < items.size() && !items[k + 1].term
-                            && isOrderComparison(nodes[items[k + 1].b])));
+                    && ((first > 0 && !items[first - 1].term && isOrderComparison(nodes[items[first - 1].b]))
+                        || (first + 1 < items.size() && !items[first + 1].term
+                            && isOrderComparison(nodes[items[first + 1].b])));
                 if (comparedLiteral && !m_pragma)
                     term += kCollate;
                 append(out, term);
@@ -501,6 +515,260 @@ private:
                 append(out, emitOther(nodes, it.b, e));
         }
         return out;
+    }
+
+    // --- dates in arithmetic ---
+
+    // What the adapter knows of an expression's value before it runs.
+    enum class ValueKind {
+        Date,   // a date: a date column, SYSDATE, a DATE literal, a date function's result
+        Number, // a number literal, or arithmetic on numbers
+        Param,  // a bound parameter (a number wherever a date meets it with + or -)
+        Other   // anything else: left to the engine
+    };
+
+    static bool isArithmeticItem(const Nodes& nodes, const std::vector<Item>& items, size_t k)
+    {
+        return k < items.size() && !items[k].term && isArithmetic(nodes[items[k].b]);
+    }
+
+    // A term, as the divisor of a division when '/' precedes it: a divisor that may
+    // be zero goes through ora_divisor, which raises Oracle's error where SQLite
+    // would answer NULL. A number literal other than zero needs no check.
+    // A window function as the divisor (SUM(X) OVER (...)) is checked whole; last is
+    // set to the index of the operand's last item.
+    QString emitOperand(const Nodes& nodes, const std::vector<Item>& items, size_t k, size_t* last = nullptr)
+    {
+        const Item& it = items[k];
+        QString term = emitTerm(nodes, it.b, it.e);
+        if (last)
+            *last = k;
+        if (k > 0 && !items[k - 1].term && nodes[items[k - 1].b].isSymbol("/")) {
+            const Node& n = nodes[it.b];
+            const bool nonZeroLiteral = it.e - it.b == 1 && n.isKind(TokenKind::Number) && n.token->text.toDouble() != 0.0;
+            const bool window = k + 2 < items.size() && !items[k + 1].term && nodes[items[k + 1].b].isWord("OVER")
+                && items[k + 2].term && nodes[items[k + 2].b].group;
+            if (window && last) {
+                term += QStringLiteral(" OVER ") + emitTerm(nodes, items[k + 2].b, items[k + 2].e);
+                *last = k + 2;
+            } else if (window) {
+                return term; // a window the caller writes itself: left unchecked
+            }
+            if (!nonZeroLiteral)
+                term = QStringLiteral("ora_divisor(") + term + QLatin1Char(')');
+        }
+        return term;
+    }
+
+    // The arguments of a call's group, as node ranges split at its own commas.
+    static std::vector<std::pair<size_t, size_t>> argumentRanges(const Nodes& args)
+    {
+        std::vector<std::pair<size_t, size_t>> ranges;
+        size_t start = 0;
+        for (size_t k = 0; k <= args.size(); ++k) {
+            if (k == args.size() || args[k].isSymbol(",")) {
+                if (k > start)
+                    ranges.emplace_back(start, k);
+                start = k + 1;
+            }
+        }
+        return ranges;
+    }
+
+    // The kind of the term nodes[b, e). Known once per node: a nested expression is
+    // looked into once however deep it lies.
+    ValueKind termKind(const Nodes& nodes, size_t b, size_t e)
+    {
+        const Node& n = nodes[b];
+        if (const auto it = m_kinds.constFind(&n); it != m_kinds.constEnd())
+            return it.value();
+        const ValueKind kind = computeTermKind(nodes, b, e);
+        m_kinds.insert(&n, kind);
+        return kind;
+    }
+
+    ValueKind computeTermKind(const Nodes& nodes, size_t b, size_t e)
+    {
+        const Node& n = nodes[b];
+        if (n.group) {
+            if (n.children.empty() || n.children.front().isWord("SELECT") || n.children.front().isWord("WITH"))
+                return ValueKind::Other;
+            return seqKind(n.children, 0, n.children.size());
+        }
+        if (n.isSymbol("-") || n.isSymbol("+")) {
+            const ValueKind operand = b + 1 < e ? termKind(nodes, b + 1, e) : ValueKind::Other;
+            return operand == ValueKind::Date ? ValueKind::Other : operand;
+        }
+        if (n.isWord("DATE") && e - b == 2)
+            return ValueKind::Date;
+        switch (n.token->kind) {
+        case TokenKind::Number:
+            return ValueKind::Number;
+        case TokenKind::Param:
+            return ValueKind::Param;
+        case TokenKind::Word:
+            break;
+        default:
+            return ValueKind::Other;
+        }
+        // A (qualified) name, maybe called.
+        size_t j = b;
+        while (j + 2 < e && nodes[j + 1].isSymbol(".") && !nodes[j + 2].group)
+            j += 2;
+        const QString last = nodes[j].token->text.toUpper();
+        const Node* call = (j + 1 < e && nodes[j + 1].group) ? &nodes[j + 1] : nullptr;
+        if (!call) {
+            if (j == b && last == QLatin1String("SYSDATE"))
+                return ValueKind::Date;
+            return m_dateColumns && m_dateColumns->contains(last) ? ValueKind::Date : ValueKind::Other;
+        }
+        if (j != b)
+            return ValueKind::Other; // a package routine
+        if (last == QLatin1String("TO_DATE") || last == QLatin1String("ADD_MONTHS") || last == QLatin1String("LAST_DAY"))
+            return ValueKind::Date;
+        const Nodes& args = call->children;
+        const auto ranges = argumentRanges(args);
+        auto argKind = [&](size_t index) {
+            if (index >= ranges.size())
+                return ValueKind::Other;
+            return seqKind(args, ranges[index].first, ranges[index].second);
+        };
+        if (last == QLatin1String("TRUNC") || last == QLatin1String("ROUND")) {
+            // TRUNC(date[, unit]): a unit written as text makes it a date's.
+            if (argKind(0) == ValueKind::Date)
+                return ValueKind::Date;
+            const bool unitText = ranges.size() == 2 && ranges[1].second - ranges[1].first == 1
+                && args[ranges[1].first].isKind(TokenKind::String);
+            return unitText ? ValueKind::Date : ValueKind::Other;
+        }
+        if (last == QLatin1String("NVL") || last == QLatin1String("COALESCE") || last == QLatin1String("GREATEST")
+            || last == QLatin1String("LEAST"))
+            return argKind(0) == ValueKind::Date ? ValueKind::Date : ValueKind::Other;
+        return ValueKind::Other;
+    }
+
+    // The kind of a sequence that is one term, or terms joined by + - * /; Other for
+    // anything else.
+    ValueKind seqKind(const Nodes& nodes, size_t b, size_t e)
+    {
+        ValueKind acc = ValueKind::Other;
+        bool first = true;
+        const char* op = nullptr;
+        for (size_t i = b; i < e;) {
+            if (!first) {
+                if (!isArithmetic(nodes[i]))
+                    return ValueKind::Other;
+                op = nodes[i].token->text == QLatin1String("+") ? "+" : nodes[i].token->text == QLatin1String("-") ? "-" : "*";
+                ++i;
+                if (i >= e)
+                    return ValueKind::Other;
+            }
+            if (!startsTerm(nodes, i, e, false))
+                return ValueKind::Other;
+            const size_t j = termEnd(nodes, i, e);
+            const ValueKind k = termKind(nodes, i, j);
+            acc = first ? k : combinedKind(acc, op, k);
+            first = false;
+            i = j;
+        }
+        return acc;
+    }
+
+    // The kind of `a op b` (op "+", "-", or "*" for either of * and /), without errors.
+    static ValueKind combinedKind(ValueKind a, const char* op, ValueKind b)
+    {
+        const bool aDate = a == ValueKind::Date;
+        const bool bDate = b == ValueKind::Date;
+        if (op[0] == '*')
+            return aDate || bDate ? ValueKind::Other : ValueKind::Number;
+        if (op[0] == '+')
+            return aDate != bDate ? ValueKind::Date : (aDate ? ValueKind::Other : numericKind(a, b));
+        if (aDate && bDate)
+            return ValueKind::Number;
+        if (aDate)
+            return b == ValueKind::Other ? ValueKind::Other : ValueKind::Date;
+        if (bDate)
+            return ValueKind::Number;
+        return numericKind(a, b);
+    }
+
+    static ValueKind numericKind(ValueKind a, ValueKind b)
+    {
+        const auto numeric = [](ValueKind k) { return k == ValueKind::Number || k == ValueKind::Param; };
+        return numeric(a) && numeric(b) ? ValueKind::Number : ValueKind::Other;
+    }
+
+    // A chain `t1 op t2 op ...` (op among + - * /) starting at items[k] in which a
+    // date takes part, written with Oracle's meaning: a date plus or minus a number
+    // of days is a date (ora_date_add, ora_date_sub), a date minus a date the days
+    // between them (ora_date_diff), a date minus a value whose kind only the row
+    // tells, either (ora_date_minus). * and / bind first and take numbers only.
+    // Sets last to the index of the chain's last item; returns false, writing
+    // nothing, when no date takes part (the chain is then written as it stands).
+    // Operands are written left to right, so each '?' keeps its bind slot.
+    bool emitDateChain(const Nodes& nodes, const std::vector<Item>& items, size_t k, QString& out, size_t& last)
+    {
+        last = k;
+        bool anyDate = termKind(nodes, items[k].b, items[k].e) == ValueKind::Date;
+        while (isArithmeticItem(nodes, items, last + 1) && last + 2 < items.size() && items[last + 2].term) {
+            last += 2;
+            anyDate = anyDate || termKind(nodes, items[last].b, items[last].e) == ValueKind::Date;
+        }
+        if (!anyDate)
+            return false;
+        // '||' binds differently in the two dialects: emitConcat refuses the mixture.
+        if ((k > 0 && nodes[items[k - 1].b].isSymbol("||")) || (last + 1 < items.size() && nodes[items[last + 1].b].isSymbol("||")))
+            return false;
+
+        // One product (t * t / t ...) from items[i]: its text, kind and last item.
+        auto product = [&](size_t i, size_t& end) {
+            QString text = emitOperand(nodes, items, i);
+            ValueKind kind = termKind(nodes, items[i].b, items[i].e);
+            end = i;
+            while (end + 2 <= last && (nodes[items[end + 1].b].isSymbol("*") || nodes[items[end + 1].b].isSymbol("/"))) {
+                const ValueKind next = termKind(nodes, items[end + 2].b, items[end + 2].e);
+                if (kind == ValueKind::Date || next == ValueKind::Date)
+                    throw EDatabaseError(QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got DATE"));
+                append(text, emitOther(nodes, items[end + 1].b, nodes.size()));
+                append(text, emitOperand(nodes, items, end + 2));
+                kind = ValueKind::Number;
+                end += 2;
+            }
+            return std::pair{text, kind};
+        };
+
+        size_t end = k;
+        auto [acc, accKind] = product(k, end);
+        while (end < last) {
+            const bool plus = nodes[items[end + 1].b].isSymbol("+");
+            size_t next = end + 2;
+            auto [rhs, rhsKind] = product(next, next);
+            const bool accDate = accKind == ValueKind::Date;
+            const bool rhsDate = rhsKind == ValueKind::Date;
+            if (accDate && rhsDate && plus)
+                throw EDatabaseError(QStringLiteral("ORA-00975: date + date not allowed"));
+            if (!accDate && rhsDate && !plus && accKind == ValueKind::Number)
+                throw EDatabaseError(QStringLiteral("ORA-00932: inconsistent datatypes: expected DATE got NUMBER"));
+            QString fn;
+            if (accDate || rhsDate) {
+                if (plus)
+                    fn = QStringLiteral("ora_date_add");
+                else if (rhsDate)
+                    fn = QStringLiteral("ora_date_diff");
+                else if (rhsKind == ValueKind::Other)
+                    fn = QStringLiteral("ora_date_minus");
+                else
+                    fn = QStringLiteral("ora_date_sub");
+                acc = fn + QLatin1Char('(') + acc + QStringLiteral(", ") + rhs + QLatin1Char(')');
+            } else {
+                append(acc, plus ? QStringLiteral("+") : QStringLiteral("-"));
+                append(acc, rhs);
+            }
+            accKind = combinedKind(accKind, plus ? "+" : "-", rhsKind);
+            end = next;
+        }
+        append(out, acc);
+        return true;
     }
 
     // 'a || b || c' as one call in which NULL is empty text.
@@ -658,7 +926,8 @@ private:
         const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
         if (!d.isValid())
             throw EDatabaseError(QStringLiteral("ORA-01861: literal does not match format string: DATE '%1'").arg(text));
-        return QStringLiteral("'%1 00:00:00'").arg(text);
+        // A date-typed value on every engine (the server's parameters and overloads take their type from it).
+        return QStringLiteral("ora_date_literal('%1 00:00:00')").arg(text);
     }
 
     // A (qualified) name, maybe called: routines, SYSDATE, USER, Oracle functions.
@@ -819,6 +1088,8 @@ private:
     }
 
     const EmbeddedSession* m_session;
+    const QSet<QString>* m_dateColumns = nullptr; // upper-case names of the database's date columns
+    QHash<const Node*, ValueKind> m_kinds;
     bool m_pragma = false; // the statement is a PRAGMA
     int m_routineCalls = 0; // package routine calls written so far
     std::vector<BindSlot>* m_binds = nullptr;
@@ -829,11 +1100,19 @@ private:
 Translation OracleAdapter::translateText(const QString& sql) const
 {
     Engine::instance().counters().translations++;
-    return Translator(m_session).run(sql);
+    return Translator(m_session, &m_dateColumns).run(sql);
+}
+
+void OracleAdapter::setDateColumns(QSet<QString> names)
+{
+    m_dateColumns = std::move(names);
+    m_cache.clear();
 }
 
 std::shared_ptr<const Translation> OracleAdapter::translate(const QString& sql) const
 {
+    if (sql.size() > MaxStatementChars)
+        throw EDatabaseError(QStringLiteral("Statement text too long: %1 characters, at most %2").arg(sql.size()).arg(MaxStatementChars));
     if (auto it = m_cache.constFind(sql); it != m_cache.constEnd()) {
         Engine::instance().counters().translationHits++;
         return it.value();

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -73,8 +74,14 @@ public:
 
     int cacheSize() const { return static_cast<int>(m_cache.size()); }
 
+    // The upper-case names of the database's date columns (a name that is a date in
+    // one table and not in another is left out). A date column met by + or - gets
+    // Oracle's date arithmetic. Clears the cache.
+    void setDateColumns(QSet<QString> names);
+
 private:
     const EmbeddedSession* m_session;
+    QSet<QString> m_dateColumns;
     mutable QHash<QString, std::shared_ptr<const Translation>> m_cache;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/core/DataNumber.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Fields.h"
+#include "platform/db/StatementLimits.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -54,6 +55,24 @@ void resultError(sqlite3_context* ctx, const QString& message)
     sqlite3_result_error(ctx, utf8.constData(), static_cast<int>(utf8.size()));
 }
 
+// ORA-01489 for a text result of `bytes` UTF-8 bytes that passes MaxTextBytes: true
+// when the error is set.
+bool textTooLong(sqlite3_context* ctx, const char* function, qint64 bytes)
+{
+    if (bytes <= MaxTextBytes)
+        return false;
+    resultError(ctx, QStringLiteral("ORA-01489: result of %1 is too long (%2 bytes; at most %3)")
+                         .arg(QLatin1String(function)).arg(bytes).arg(MaxTextBytes));
+    return true;
+}
+
+// The UTF-8 bytes of a value as text (a number's digits are few).
+qint64 textBytes(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_TEXT || t == SQLITE_BLOB ? sqlite3_value_bytes(v) : 0;
+}
+
 // A number from a value, with Oracle's implicit conversion of text.
 std::optional<double> numberOf(sqlite3_value* v)
 {
@@ -73,6 +92,13 @@ std::optional<double> numberOf(sqlite3_value* v)
     }
     }
 }
+
+// Oracle's dates run from -4712 to 9999; the stored form holds years 1 to 9999.
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 9999;
+constexpr qint64 kSecondsPerDay = 86400;
+
+const QString kDateRangeError = QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
 
 // Oracle's text for a number: its significant digits, no trailing zeros, ".5" for 0.5.
 QString numberText(double d)
@@ -203,16 +229,31 @@ void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
+    if (textTooLong(ctx, "REPLACE", textBytes(argv[0])))
+        return;
     QString s = valueText(argv[0]);
     const QString search = valueText(argv[1]);
     const QString with = argc > 2 ? valueText(argv[2]) : QString();
-    if (!search.isEmpty())
+    if (!search.isEmpty()) {
+        // The result's size before it is made: a short text can grow past any bound.
+        const qint64 grows = qint64(with.toUtf8().size()) - qint64(search.toUtf8().size());
+        if (grows > 0 && textTooLong(ctx, "REPLACE", textBytes(argv[0]) + s.count(search) * grows))
+            return;
         s.replace(search, with);
+    }
     resultText(ctx, s);
 }
 
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
+    qint64 bytes = 0;
+    for (int i = 0; i < argc; ++i)
+        bytes += textBytes(argv[i]);
+    if (bytes > MaxTextBytes) {
+        resultError(ctx, QStringLiteral("ORA-01489: result of string concatenation is too long (%1 bytes; at most %2)")
+                             .arg(bytes).arg(MaxTextBytes));
+        return;
+    }
     QString s;
     for (int i = 0; i < argc; ++i)
         s += valueText(argv[i]);
@@ -266,18 +307,70 @@ std::vector<MaskPart> parseDateMask(const QString& mask)
 
 const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-std::optional<QDateTime> parseWithMask(const QString& text, const QString& mask)
+// Oracle's errors for a text that a date mask does not read.
+enum class DateTextError { None, TooShort, TrailingText, NotNumeric, Literal, Day, DayOfMonth, Month, Hour24, Hour12, Minute, Second, Year };
+
+QString dateTextErrorMessage(DateTextError e)
+{
+    switch (e) {
+    case DateTextError::None:
+        break;
+    case DateTextError::TooShort:
+        return QStringLiteral("ORA-01840: input value not long enough for date format");
+    case DateTextError::TrailingText:
+        return QStringLiteral("ORA-01830: date format picture ends before converting entire input string");
+    case DateTextError::NotNumeric:
+        return QStringLiteral("ORA-01858: a non-numeric character was found where a numeric was expected");
+    case DateTextError::Literal:
+        return QStringLiteral("ORA-01861: literal does not match format string");
+    case DateTextError::Day:
+        return QStringLiteral("ORA-01847: day of month must be between 1 and last day of month");
+    case DateTextError::DayOfMonth:
+        return QStringLiteral("ORA-01839: date not valid for month specified");
+    case DateTextError::Month:
+        return QStringLiteral("ORA-01843: not a valid month");
+    case DateTextError::Hour24:
+        return QStringLiteral("ORA-01850: hour must be between 0 and 23");
+    case DateTextError::Hour12:
+        return QStringLiteral("ORA-01849: hour must be between 1 and 12");
+    case DateTextError::Minute:
+        return QStringLiteral("ORA-01851: minutes must be between 0 and 59");
+    case DateTextError::Second:
+        return QStringLiteral("ORA-01852: seconds must be between 0 and 59");
+    case DateTextError::Year:
+        return kDateRangeError;
+    }
+    return QString();
+}
+
+// Reads text with a date mask as Oracle does, field by field: each number is
+// checked as it is read (a day of 32 is refused before the month is seen), text
+// left over is an error, and so is text that ends before the mask. Separators in
+// the mask match any separator. Fields the mask lacks are day 1, month 1, year 1,
+// midnight. The server's ora_to_date follows the same steps.
+DateTextError parseWithMask(const QString& text, const QString& mask, QDate& dateOut, QTime& timeOut)
 {
     int day = 1, month = 1, year = 1, hour = 0, minute = 0, second = 0;
     int i = 0;
     const QString t = text.trimmed();
-    auto readInt = [&](int maxDigits, int& out) {
-        int start = i;
+    DateTextError error = DateTextError::None;
+    auto readInt = [&](int maxDigits, int& out, int low, int high, DateTextError outOfRange) {
+        if (i >= t.size()) {
+            error = DateTextError::TooShort;
+            return false;
+        }
+        const int start = i;
         while (i < t.size() && i - start < maxDigits && t[i].isDigit())
             ++i;
-        if (i == start)
+        if (i == start) {
+            error = DateTextError::NotNumeric;
             return false;
+        }
         out = t.mid(start, i - start).toInt();
+        if (out < low || out > high) {
+            error = outOfRange;
+            return false;
+        }
         return true;
     };
     for (const MaskPart& p : parseDateMask(mask)) {
@@ -289,21 +382,30 @@ std::optional<QDateTime> parseWithMask(const QString& text, const QString& mask)
             // Separators match any separator, as Oracle is lenient about punctuation.
             if (i < t.size() && !t[i].isLetterOrNumber())
                 ++i;
-            else if (!p.text.trimmed().isEmpty() && p.text.front().isLetterOrNumber())
-                ok = t.mid(i, p.text.size()).compare(p.text, Qt::CaseInsensitive) == 0, i += static_cast<int>(p.text.size());
+            else if (!p.text.trimmed().isEmpty() && p.text.front().isLetterOrNumber()) {
+                ok = t.mid(i, p.text.size()).compare(p.text, Qt::CaseInsensitive) == 0;
+                i += static_cast<int>(p.text.size());
+                if (!ok)
+                    error = DateTextError::Literal;
+            }
             break;
-        case MaskPart::Day: ok = readInt(2, day); break;
-        case MaskPart::Month: ok = readInt(2, month); break;
-        case MaskPart::Year4: ok = readInt(4, year); break;
+        case MaskPart::Day: ok = readInt(2, day, 1, 31, DateTextError::Day); break;
+        case MaskPart::Month: ok = readInt(2, month, 1, 12, DateTextError::Month); break;
+        case MaskPart::Year4: ok = readInt(4, year, 1, 9999, DateTextError::Year); break;
         case MaskPart::Year2:
-            ok = readInt(2, year);
+            ok = readInt(2, year, 0, 99, DateTextError::Year);
             year += year < 50 ? 2000 : 1900;
             break;
-        case MaskPart::Hour24: ok = readInt(2, hour); break;
-        case MaskPart::Hour12: ok = readInt(2, hour); break;
-        case MaskPart::Minute: ok = readInt(2, minute); break;
-        case MaskPart::Second: ok = readInt(2, second); break;
+        case MaskPart::Hour24: ok = readInt(2, hour, 0, 23, DateTextError::Hour24); break;
+        case MaskPart::Hour12: ok = readInt(2, hour, 1, 12, DateTextError::Hour12); break;
+        case MaskPart::Minute: ok = readInt(2, minute, 0, 59, DateTextError::Minute); break;
+        case MaskPart::Second: ok = readInt(2, second, 0, 59, DateTextError::Second); break;
         case MaskPart::MonthName: {
+            if (i >= t.size()) {
+                error = DateTextError::TooShort;
+                ok = false;
+                break;
+            }
             ok = false;
             for (int m = 0; m < 12; ++m) {
                 if (t.mid(i, 3).compare(QLatin1String(kMonths[m]), Qt::CaseInsensitive) == 0) {
@@ -313,19 +415,40 @@ std::optional<QDateTime> parseWithMask(const QString& text, const QString& mask)
                     break;
                 }
             }
+            if (!ok)
+                error = DateTextError::Month;
             break;
         }
         }
         if (!ok)
-            return std::nullopt;
+            return error;
     }
-    if (i != t.size())
-        return std::nullopt;
-    const QDate d(year, month, day);
-    const QTime tm(hour, minute, second);
-    if (!d.isValid() || !tm.isValid())
-        return std::nullopt;
-    return QDateTime(d, tm);
+    if (i < t.size())
+        return DateTextError::TrailingText;
+    if (day > QDate(year, month, 1).daysInMonth())
+        return DateTextError::DayOfMonth;
+    dateOut = QDate(year, month, day);
+    timeOut = QTime(hour, minute, second);
+    return DateTextError::None;
+}
+
+// The mask TO_DATE reads a text with when none is given: the stored form
+// (YYYY-MM-DD with or without the time, a 'T' before the time), else the session's
+// DD/MM/YYYY, with the time when the text has one.
+QString defaultDateMask(QString& text)
+{
+    const QString t = text.trimmed();
+    const bool iso = t.size() >= 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-');
+    if (iso) {
+        if (t.size() > 10 && t[10] == QLatin1Char('T'))
+            text = t.left(10) + QLatin1Char(' ') + t.mid(11);
+        if (t.size() == 10)
+            return QStringLiteral("YYYY-MM-DD");
+        if (t.size() == 16)
+            return QStringLiteral("YYYY-MM-DD HH24:MI");
+        return QStringLiteral("YYYY-MM-DD HH24:MI:SS");
+    }
+    return t.contains(QLatin1Char(':')) ? QStringLiteral("DD/MM/YYYY HH24:MI:SS") : QStringLiteral("DD/MM/YYYY");
 }
 
 void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -334,28 +457,17 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString text = valueText(argv[0]);
-    std::optional<QDateTime> dt;
-    QString mask;
-    if (argc > 1 && !isNull(argv[1])) {
-        mask = textOf(argv[1]);
-        dt = parseWithMask(text, mask);
-    } else {
-        const QDateTime iso = dateTimeFromDbText(text);
-        if (iso.isValid())
-            dt = iso;
-        else
-            dt = parseWithMask(text, QStringLiteral("DD/MM/YYYY HH24:MI:SS"));
-        if (!dt)
-            dt = parseWithMask(text, QStringLiteral("DD/MM/YYYY"));
-    }
-    if (!dt) {
-        resultError(ctx, mask.isEmpty()
-                ? QStringLiteral("ORA-01858: '%1' is not a valid date").arg(text)
-                : QStringLiteral("ORA-01858: '%1' is not a valid date for the format '%2'").arg(text, mask));
+    QString text = valueText(argv[0]);
+    const QString original = text;
+    const QString mask = argc > 1 && !isNull(argv[1]) ? textOf(argv[1]) : defaultDateMask(text);
+    QDate date;
+    QTime time;
+    const DateTextError error = parseWithMask(text, mask, date, time);
+    if (error != DateTextError::None) {
+        resultError(ctx, QStringLiteral("%1 ('%2' as '%3')").arg(dateTextErrorMessage(error), original, mask));
         return;
     }
-    resultDate(ctx, *dt);
+    resultText(ctx, dateTimeToDbText(date, time));
 }
 
 QString formatDate(const QDateTime& dt, const QString& mask)
@@ -579,7 +691,7 @@ void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         sqlite3_result_null(ctx);
-    else
+    else if (!textTooLong(ctx, "UPPER", textBytes(argv[0])))
         resultText(ctx, valueText(argv[0]).toUpper());
 }
 
@@ -587,7 +699,7 @@ void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         sqlite3_result_null(ctx);
-    else
+    else if (!textTooLong(ctx, "LOWER", textBytes(argv[0])))
         resultText(ctx, valueText(argv[0]).toLower());
 }
 
@@ -597,6 +709,8 @@ void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
+    if (textTooLong(ctx, "INITCAP", textBytes(argv[0])))
+        return;
     QString s = valueText(argv[0]).toLower();
     bool start = true;
     for (QChar& c : s) {
@@ -658,7 +772,13 @@ void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    resultNumber(ctx, std::pow(*a, *b));
+    const double r = std::pow(*a, *b);
+    // Oracle's NUMBER ends below 1E126.
+    if (!std::isfinite(r) || std::fabs(r) >= 1e126) {
+        resultError(ctx, QStringLiteral("ORA-01426: numeric overflow"));
+        return;
+    }
+    resultNumber(ctx, r);
 }
 
 void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -762,21 +882,32 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
         return;
     }
     const QString s = valueText(argv[0]);
-    const auto width = static_cast<qint64>(numberOf(argv[1]).value_or(0));
+    // Oracle's result is at most a VARCHAR2's length, however wide the request.
+    const double requested = std::trunc(numberOf(argv[1]).value_or(0));
+    const qint64 width = requested > double(MaxTextBytes) ? MaxTextBytes : static_cast<qint64>(std::max(requested, 0.0));
     const QString filler = argc > 2 ? valueText(argv[2]) : QStringLiteral(" ");
-    if (width <= 0) {
+    if (width <= 0 || filler.isEmpty()) {
         sqlite3_result_null(ctx);
         return;
     }
+    QString result;
     if (s.size() >= width) {
-        resultText(ctx, s.left(width));
-        return;
+        result = s.left(width);
+    } else {
+        QString fill;
+        fill.reserve(width - s.size() + filler.size());
+        while (fill.size() < width - s.size())
+            fill += filler;
+        fill.truncate(width - s.size());
+        result = left ? fill + s : s + fill;
     }
-    QString fill;
-    while (fill.size() < width - s.size())
-        fill += filler;
-    fill.truncate(width - s.size());
-    resultText(ctx, left ? fill + s : s + fill);
+    // Characters beyond one byte each: cut at the limit's bytes.
+    QByteArray utf8 = result.toUtf8();
+    while (utf8.size() > MaxTextBytes) {
+        result.chop(1);
+        utf8 = result.toUtf8();
+    }
+    resultText(ctx, result);
 }
 
 void fnLpad(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -817,11 +948,21 @@ void fnAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const QDate d = dt.date();
-    QDate r = d.addMonths(static_cast<int>(*n));
+    // Whole months (Oracle drops a fraction); no count reaches past the range of dates.
+    const double months = std::trunc(*n);
+    if (!(std::fabs(months) <= 12.0 * kLastYear)) {
+        resultError(ctx, kDateRangeError);
+        return;
+    }
+    QDate r = d.addMonths(static_cast<int>(months));
+    if (r.year() < kFirstYear || r.year() > kLastYear) {
+        resultError(ctx, kDateRangeError);
+        return;
+    }
     // Oracle keeps month ends at month ends.
     if (d.day() == d.daysInMonth())
         r = QDate(r.year(), r.month(), r.daysInMonth());
-    resultDate(ctx, QDateTime(r, dt.time()));
+    resultText(ctx, dateTimeToDbText(r, dt.time()));
 }
 
 void fnLastDay(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -883,6 +1024,166 @@ void fnExtract(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, v);
 }
 
+// --- Date arithmetic (the adapter writes these for + and - where a date takes part) ---
+
+// A date as a day and the seconds into it: no time zone takes part in the arithmetic.
+struct DaySeconds {
+    qint64 julianDay = 0;
+    qint64 seconds = 0;
+    qint64 total() const { return julianDay * kSecondsPerDay + seconds; }
+};
+
+// The date a value holds, or nullopt when it is not text in the stored date form.
+std::optional<DaySeconds> daySecondsOf(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    QDate d;
+    QTime t;
+    if (!p || !parseDbDateTime(QLatin1StringView(p, sqlite3_value_bytes(v)), d, t))
+        return std::nullopt;
+    return DaySeconds{d.toJulianDay(), t.msecsSinceStartOfDay() / 1000};
+}
+
+// Sets the date `totalSeconds` after the start of Julian day 0 as the result, or
+// ORA-01841 when its year is outside the stored range.
+void resultDaySeconds(sqlite3_context* ctx, qint64 totalSeconds)
+{
+    const qint64 day = totalSeconds >= 0 ? totalSeconds / kSecondsPerDay : -((-totalSeconds + kSecondsPerDay - 1) / kSecondsPerDay);
+    const qint64 seconds = totalSeconds - day * kSecondsPerDay;
+    const QDate date = QDate::fromJulianDay(day);
+    if (!date.isValid() || date.year() < kFirstYear || date.year() > kLastYear) {
+        resultError(ctx, kDateRangeError);
+        return;
+    }
+    resultText(ctx, dateTimeToDbText(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(seconds * 1000))));
+}
+
+// A number of days as seconds, rounded to the nearest second (a date holds whole
+// seconds). nullopt with the error set when the value is no number, or when it
+// reaches past any date.
+std::optional<qint64> daysAsSeconds(sqlite3_context* ctx, sqlite3_value* v)
+{
+    const auto days = numberOf(v);
+    if (!days) {
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number: '%1'").arg(textOf(v)));
+        return std::nullopt;
+    }
+    if (!(std::fabs(*days) <= 4000000.0)) { // more than the whole range of dates, or not a number
+        resultError(ctx, kDateRangeError);
+        return std::nullopt;
+    }
+    return std::llround(*days * double(kSecondsPerDay));
+}
+
+void inconsistentTypes(sqlite3_context* ctx, const char* expected, sqlite3_value* got)
+{
+    resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes: expected %1 got %2")
+                         .arg(QLatin1String(expected), QLatin1String(isNumber(got) ? "NUMBER" : "CHAR")));
+}
+
+// ora_date_add(a, b): a date plus a number of days, in either order (date + n, n + date).
+void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto date = daySecondsOf(argv[0]);
+    sqlite3_value* days = argv[1];
+    if (!date) {
+        date = daySecondsOf(argv[1]);
+        days = argv[0];
+    } else if (daySecondsOf(argv[1])) {
+        resultError(ctx, QStringLiteral("ORA-00975: date + date not allowed"));
+        return;
+    }
+    if (!date) {
+        inconsistentTypes(ctx, "DATE", argv[0]);
+        return;
+    }
+    if (const auto seconds = daysAsSeconds(ctx, days))
+        resultDaySeconds(ctx, date->total() + *seconds);
+}
+
+// ora_date_sub(date, n): a date minus a number of days.
+void fnDateSub(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto date = daySecondsOf(argv[0]);
+    if (!date) {
+        inconsistentTypes(ctx, "DATE", argv[0]);
+        return;
+    }
+    if (const auto seconds = daysAsSeconds(ctx, argv[1]))
+        resultDaySeconds(ctx, date->total() - *seconds);
+}
+
+// ora_date_diff(a, b): the days from b to a, with the time of day as a fraction.
+void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto a = daySecondsOf(argv[0]);
+    const auto b = daySecondsOf(argv[1]);
+    if (!a || !b) {
+        inconsistentTypes(ctx, "DATE", a ? argv[1] : argv[0]);
+        return;
+    }
+    const qint64 seconds = a->total() - b->total();
+    if (seconds % kSecondsPerDay == 0)
+        sqlite3_result_int64(ctx, seconds / kSecondsPerDay);
+    else
+        sqlite3_result_double(ctx, double(seconds) / double(kSecondsPerDay));
+}
+
+// ora_date_minus(date, x): x a date gives the days between them, else x is a number of days.
+void fnDateMinus(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (!isNull(argv[1]) && daySecondsOf(argv[1]))
+        fnDateDiff(ctx, argc, argv);
+    else
+        fnDateSub(ctx, argc, argv);
+}
+
+// ora_date_literal(text): a DATE literal, already checked by the adapter (its text as it is).
+void fnDateLiteral(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+// ora_divisor(x): x itself, or ORA-01476 when it is zero (SQLite would answer NULL).
+void fnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    bool zero = false;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        zero = sqlite3_value_int64(v) == 0;
+        break;
+    case SQLITE_FLOAT:
+        zero = sqlite3_value_double(v) == 0.0;
+        break;
+    case SQLITE_TEXT: {
+        const auto n = numberOf(v);
+        zero = n && *n == 0.0;
+        break;
+    }
+    default:
+        break;
+    }
+    if (zero)
+        resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
+    else
+        sqlite3_result_value(ctx, v);
+}
+
 // One function of the table: its SQL name, its argument count (-1: any) and its
 // implementation. oracle: the function stands for the Oracle built-in of the same
 // name without the "ora_" prefix; false for the adapter's own helpers.
@@ -939,6 +1240,12 @@ const FunctionDef kFunctions[] = {
         {"ora_last_day", 1, fnLastDay},
         {"ora_months_between", 2, fnMonthsBetween},
         {"ora_extract", 2, fnExtract, false},
+        {"ora_date_add", 2, fnDateAdd, false},
+        {"ora_date_sub", 2, fnDateSub, false},
+        {"ora_date_diff", 2, fnDateDiff, false},
+        {"ora_date_minus", 2, fnDateMinus, false},
+        {"ora_divisor", 1, fnDivisor, false},
+        {"ora_date_literal", 1, fnDateLiteral, false},
     };
 
 } // namespace

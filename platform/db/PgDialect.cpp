@@ -124,7 +124,18 @@ private:
                 const QString name = t.text.toLower();
                 const std::vector<Node>& args = nodes[i + 1].children;
                 if (name == QLatin1String("ora_concat")) {
-                    out += QStringLiteral("NULLIF(CONCAT(") + write(args, 0, args.size()) + QStringLiteral("), '')");
+                    out += QStringLiteral("velka_sql.ora_concat_limit(NULLIF(CONCAT(") + write(args, 0, args.size())
+                        + QStringLiteral("), ''))");
+                    ++i;
+                    continue;
+                }
+                if (name == QLatin1String("ora_divisor")) { // the server refuses a zero divisor itself
+                    out += QLatin1Char('(') + write(args, 0, args.size()) + QLatin1Char(')');
+                    ++i;
+                    continue;
+                }
+                if (name == QLatin1String("ora_date_literal")) {
+                    out += QStringLiteral("CAST(") + write(args, 0, args.size()) + QStringLiteral(" AS timestamp)");
                     ++i;
                     continue;
                 }

@@ -8,7 +8,9 @@
 //   bind slots are listed);
 // - the adapter's Oracle functions become PostgreSQL expressions with the same
 //   meaning: ora_concat(a, b) is NULLIF(CONCAT(a, b), '') (NULL is empty text, an
-//   empty result is NULL), ora_decode(x, s1, r1, ..., d) is a CASE that matches
+//   empty result is NULL) checked against the text limit (StatementLimits.h),
+//   ora_divisor(x) is x (the server refuses a zero divisor itself), a DATE
+//   literal is a timestamp, ora_decode(x, s1, r1, ..., d) is a CASE that matches
 //   with IS NOT DISTINCT FROM (NULL matches NULL), ora_nvl is COALESCE, functions
 //   whose PostgreSQL namesake behaves alike take that name, and the others stay
 //   ora_* functions that the server database provides (PgDialectSql());

@@ -1,11 +1,14 @@
 #include "platform/db/ServerConnection.h"
 
+#include "platform/db/StatementLimits.h"
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Fields.h"
 #include "platform/db/OracleAdapter.h"
 #include "platform/db/Params.h"
 #include "platform/db/PgDialect.h"
 #include "platform/db/RowStore.h"
+#include "platform/db/StatementLimits.h"
 
 #include <libpq-fe.h>
 
@@ -71,6 +74,12 @@ QString serverError(pg_conn* conn, const pg_result* result)
                 return QStringLiteral("ORA-01031: insufficient privileges (%1)").arg(message);
             if (state && qstrcmp(state, "42P01") == 0)
                 return QStringLiteral("ORA-00942: table or view does not exist (%1)").arg(message);
+            if (state && qstrcmp(state, "57014") == 0) // statement_timeout, the connection's time limit
+                return timeLimitError();
+            if (state && qstrcmp(state, "22012") == 0)
+                return QStringLiteral("ORA-01476: divisor is equal to zero");
+            if (state && qstrcmp(state, "22003") == 0)
+                return QStringLiteral("ORA-01426: numeric overflow (%1)").arg(message);
             return message;
         }
     }
@@ -236,6 +245,28 @@ void ServerLink::setRole(const QString& role, const QString& password)
     }
 }
 
+void ServerLink::setStatementTimeLimit(int milliseconds)
+{
+    exec(QByteArray("SET statement_timeout = ").append(QByteArray::number(milliseconds)).constData());
+}
+
+QSet<QString> ServerLink::dateColumns()
+{
+    // The catalog itself: it names every table's columns whatever the session may read.
+    Result r(PQexec(m_conn,
+        "SELECT upper(a.attname) FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+        "AND n.nspname NOT IN ('pg_catalog', 'information_schema', 'velka_sql') AND n.nspname NOT LIKE 'pg\\_%' "
+        "GROUP BY 1 HAVING bool_and(a.atttypid IN (1082, 1114, 1184))"));
+    if (!r.ok())
+        throw EDatabaseError(serverError(m_conn, r.r));
+    QSet<QString> names;
+    for (int i = 0; i < PQntuples(r.r); ++i)
+        names.insert(QString::fromUtf8(PQgetvalue(r.r, i, 0)));
+    return names;
+}
+
 std::shared_ptr<const Translation> ServerLink::translate(const OracleAdapter& adapter, const QString& sql)
 {
     if (auto it = m_cache.constFind(sql); it != m_cache.constEnd())
@@ -330,6 +361,7 @@ public:
         m_connection->checkOpen();
         finish();
         m_rowsAffected = 0;
+        m_fetchedBytes = 0;
         Engine::instance().counters().executions++;
         m_sysdate = dateTimeToDbText(Engine::instance().now()).toUtf8();
         switch (m_translation->kind) {
@@ -458,6 +490,15 @@ public:
             }
         }
         ++m_row;
+        // The rows' bytes as the row store keeps them, against the connection's ceiling.
+        qint64 bytes = qint64(sizeof(Cell)) * n;
+        for (int i = 0; i < n; ++i)
+            bytes += out[i].kind == Cell::Text || out[i].kind == Cell::Blob ? out[i].size : 0;
+        m_fetchedBytes += bytes;
+        if (m_fetchedBytes > m_connection->rowMemoryCeiling()) {
+            m_result = Result(nullptr);
+            throw EDatabaseError(rowMemoryError(m_connection->rowMemoryCeiling()));
+        }
         Engine::instance().counters().rowsFetched++;
         return true;
     }
@@ -594,6 +635,7 @@ private:
     std::vector<std::unique_ptr<ServerPrepared>> m_prepared;
     Result m_result{nullptr};
     int m_row = 0;
+    qint64 m_fetchedBytes = 0; // this execution's fetched rows
     QByteArray m_sysdate;
     int m_rowsAffected = 0;
 };

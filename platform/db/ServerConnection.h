@@ -21,6 +21,7 @@
 #include "platform/db/Engine.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,14 @@ public:
     std::optional<RoutineInfo> findRoutine(const QString& qualifiedName) const override;
     void setRole(const QString& role, const QString& password) override;
     QString engineName() const override;
+
+    // Ends each statement that runs longer (0: none) with the server's cancel,
+    // reported as the engine's time limit. Throws EDatabaseError.
+    void setStatementTimeLimit(int milliseconds);
+
+    // The upper-case names of the database's date columns, as the dialect adapter
+    // takes them (OracleAdapter::setDateColumns). Throws EDatabaseError.
+    QSet<QString> dateColumns();
 
     // Runs a statement without parameters; throws EDatabaseError with the server's message.
     void exec(const char* sql);

@@ -24,6 +24,17 @@ QString TextElement::textFor(const QVariant& value) const
     return m_format.format(value);
 }
 
+QRgb Chart::fillOf(int series) const
+{
+    if (!m_fills.empty())
+        return m_fills[static_cast<size_t>(series) % m_fills.size()];
+    // Evenly spaced greys from light (235) to dark (60): neighbours in a stack stay
+    // apart on a black and white page, and each bar has a black border besides.
+    const int count = std::max(1, static_cast<int>(m_series.size()));
+    const int level = count == 1 ? 150 : 235 - (175 * series) / (count - 1);
+    return qRgb(level, level, level);
+}
+
 double DBCalc::value() const
 {
     switch (m_function) {

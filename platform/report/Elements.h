@@ -10,12 +10,14 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtGui/qrgb.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velka::report {
 
@@ -23,7 +25,7 @@ class Band;
 class Group;
 class ReportBody;
 
-enum class ElementKind { Label, DBText, DBMemo, Line, Shape, Image, CheckBox, SystemVariable, DBCalc, Variable, SubReport };
+enum class ElementKind { Label, DBText, DBMemo, Line, Shape, Image, CheckBox, SystemVariable, DBCalc, Variable, SubReport, Chart };
 
 class Element {
 public:
@@ -296,6 +298,46 @@ private:
     VariableType m_type = VariableType::Number;
     CalcHandler m_onCalc;
     QVariant m_value = 0.0;
+};
+
+// One bar of a chart: its label and the value of each series, stacked in the
+// order of the chart's series.
+struct ChartBar {
+    QString label;
+    std::vector<double> values;
+};
+
+// A bar chart the engine draws inside its box: one horizontal bar per category,
+// each the stack of its series' values, labels on the left, the value axis at the
+// bottom, the total at each bar's end, a legend of the series above. The data come
+// from code (setSeries, setBars) before the band prints; the text attributes give
+// the font of every text of the chart and the display format of its values.
+class Chart : public TextElement {
+public:
+    Chart(QString name, const QRectF& geometry) : TextElement(ElementKind::Chart, std::move(name), geometry) {}
+    const QString& title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    bool showsLegend() const { return m_legend; }
+    void setShowLegend(bool show) { m_legend = show; }
+    // The series' names, in stacking order (left to right).
+    const QStringList& series() const { return m_series; }
+    void setSeries(const QStringList& names) { m_series = names; }
+    // Fills of the series in order; empty: shades of grey from light to dark, told
+    // apart in black and white print.
+    const std::vector<QRgb>& fills() const { return m_fills; }
+    void setFills(std::vector<QRgb> fills) { m_fills = std::move(fills); }
+    // The bars from top to bottom. A value missing from a bar counts as 0.
+    const std::vector<ChartBar>& bars() const { return m_bars; }
+    void setBars(std::vector<ChartBar> bars) { m_bars = std::move(bars); }
+    // The fill of series i (cycling through fills, or the grey shades for count series).
+    QRgb fillOf(int series) const;
+
+private:
+    QString m_title;
+    bool m_legend = true;
+    QStringList m_series;
+    std::vector<QRgb> m_fills;
+    std::vector<ChartBar> m_bars;
 };
 
 // A child report printed inside its band over its own pipeline: title, groups,

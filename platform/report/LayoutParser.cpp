@@ -418,6 +418,13 @@ private:
                 body.setDefaultFont(readDefaultFont(s, body.defaultFont()));
             } else if (k == QLatin1String("document-name") && main) {
                 m_report.setDocumentName(singleValue(s));
+            } else if (k == QLatin1String("option") && main) {
+                Args a(s, m_source);
+                if (a.positionalCount() != 2)
+                    fail(s.line, QStringLiteral("'option' takes a name and a value"));
+                m_report.setOption(a.positional(0).value, a.positional(1).value);
+                a.usePositional(2);
+                a.finish();
             } else if (k == QLatin1String("cache-pages") && main) {
                 m_report.setCachePages(singleFlag(s));
             } else if (k == QLatin1String("outline") && main) {
@@ -697,6 +704,20 @@ private:
             e->reset();
             if (auto reset = a.text(QStringLiteral("reset")); reset && reset->compare(QLatin1String("report"), Qt::CaseInsensitive) != 0)
                 m_pendingResets.push_back({e.get(), *reset, s.line});
+            element = band.add(std::move(e));
+        } else if (k == QLatin1String("chart")) {
+            auto e = std::make_unique<Chart>(name, rect);
+            readText(*e, a, body);
+            e->setTitle(a.text(QStringLiteral("title"), QString()));
+            e->setShowLegend(a.flag(QStringLiteral("legend"), true));
+            std::vector<QRgb> fills;
+            for (const QString& fill : a.text(QStringLiteral("fills"), QString()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const auto colour = a.parseColor(fill);
+                if (!colour)
+                    a.fail(QStringLiteral("a chart's fills are colours, not 'none'"));
+                fills.push_back(*colour);
+            }
+            e->setFills(std::move(fills));
             element = band.add(std::move(e));
         } else if (k == QLatin1String("subreport")) {
             auto e = std::make_unique<SubReport>(name, rect);

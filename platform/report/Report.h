@@ -10,6 +10,7 @@
 #include "platform/report/FontTable.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMarginsF>
 #include <QSizeF>
 #include <QString>
@@ -92,6 +93,10 @@ public:
     // The name of the print job and the title of PDF files.
     const QString& documentName() const { return m_documentName; }
     void setDocumentName(const QString& name) { m_documentName = name; }
+    // Settings the layout keeps for the code that runs it (`option NAME "VALUE"`),
+    // by name without regard to case; empty when the layout does not set it.
+    QString option(const QString& name) const { return m_options.value(name.toLower()); }
+    void setOption(const QString& name, const QString& value) { m_options.insert(name.toLower(), value); }
     // The viewer keeps every laid-out page for navigation.
     bool cachePages() const { return m_cachePages; }
     void setCachePages(bool cache) { m_cachePages = cache; }
@@ -140,6 +145,7 @@ private:
     QString m_textFileName = QStringLiteral("Report.pdf");
     bool m_showPrintDialog = true;
     QString m_documentName = QStringLiteral("Report");
+    QHash<QString, QString> m_options;
     bool m_cachePages = true;
     bool m_outline = true;
     bool m_thumbnails = true;

@@ -1,6 +1,7 @@
 #include "platform/report/ReportRun.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/report/ChartLayout.h"
 #include "platform/report/DataPipeline.h"
 #include "platform/report/Report.h"
 #include "platform/report/TextLayout.h"
@@ -489,6 +490,13 @@ bool BodyWalker::evaluate(const Band& band, const Row* row, BandInstance& inst, 
         case ElementKind::Variable: {
             const auto* var = static_cast<const Variable*>(e);
             addText(inst, *var, box, var->textFor(var->value()));
+            break;
+        }
+        case ElementKind::Chart: {
+            const auto* chart = static_cast<const Chart*>(e);
+            const int font = fontOf(*chart);
+            for (PageItem& item : layoutChart(*chart, box, font, m_ctx.fonts.face(font), m_ctx.fonts.spec(font).size))
+                inst.items.push_back(std::move(item));
             break;
         }
         case ElementKind::SubReport:

@@ -127,28 +127,35 @@ QString csvCell(QString text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// A column's name in the data outputs: its display label (the aging buckets'
+// names), which is the statement's name unless the report set one.
+QString outputName(db::TQuery& query, int column)
+{
+    return query.Fields(column).DisplayLabel();
+}
+
 QJsonObject jsonRow(db::TQuery& query)
 {
     QJsonObject row;
     const int columns = query.FieldCount();
     for (int c = 0; c < columns; ++c)
-        row.insert(query.Fields(c).FieldName(), jsonValue(query.Fields(c)));
+        row.insert(outputName(query, c), jsonValue(query.Fields(c)));
     return row;
 }
 
 QJsonArray columnNames(db::TQuery& query)
 {
     QJsonArray names;
-    for (const QString& name : query.fieldNames())
-        names.append(name);
+    for (int c = 0; c < query.FieldCount(); ++c)
+        names.append(outputName(query, c));
     return names;
 }
 
 void writeCsv(db::TQuery& query, OutputFile& out)
 {
     QStringList cells;
-    for (const QString& name : query.fieldNames())
-        cells.append(csvCell(name));
+    for (int c = 0; c < query.FieldCount(); ++c)
+        cells.append(csvCell(outputName(query, c)));
     out.write((cells.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
     const int columns = query.FieldCount();
     for (query.First(); !query.Eof(); query.Next()) {
@@ -208,8 +215,20 @@ void memberName(OutputFile& out, int level, const char* name)
     out.write(spaces(level) + "\"" + name + "\": ");
 }
 
+QString formName(ReportForm form)
+{
+    switch (form) {
+    case ReportForm::Analitico: return QStringLiteral("analytic");
+    case ReportForm::Sintetico: return QStringLiteral("synthetic");
+    case ReportForm::Aging: break;
+    }
+    return QStringLiteral("aging");
+}
+
 QJsonObject filtersJson(const ReportFilters& filters)
 {
+    // The aging report counts the pending advances whatever was asked.
+    const bool aging = filters.forma == ReportForm::Aging;
     return QJsonObject{
         {QStringLiteral("company"), filters.codigoEmpresa},
         {QStringLiteral("from"), isoDate(filters.dataInicial)},
@@ -218,8 +237,8 @@ QJsonObject filtersJson(const ReportFilters& filters)
         {QStringLiteral("supplier"), filters.codigoFornecedor},
         {QStringLiteral("account"), filters.empenho},
         {QStringLiteral("network"), filters.filtraRede},
-        {QStringLiteral("pending"), filters.pendentes},
-        {QStringLiteral("compensated"), filters.compensados},
+        {QStringLiteral("pending"), aging || filters.pendentes},
+        {QStringLiteral("compensated"), !aging && filters.compensados},
         {QStringLiteral("order"), filters.ordem == ReportOrder::Numerica ? QStringLiteral("numeric")
                                                                          : QStringLiteral("alphabetical")},
     };
@@ -263,8 +282,7 @@ void writeJson(AdvanceReportModule& module, const ReportFilters& filters, Output
     memberName(out, 1, "filters");
     out.write(placed(filtersJson(filters), 1) + ",\n");
     memberName(out, 1, "report");
-    out.write(placed(filters.forma == ReportForm::Analitico ? QStringLiteral("analytic") : QStringLiteral("synthetic"), 1)
-              + ",\n");
+    out.write(placed(formName(filters.forma), 1) + ",\n");
     memberName(out, 1, "rows");
     streamRows(out, query, 1);
     out.write("\n}\n");
@@ -449,8 +467,10 @@ CommandOptions parseCommandLine(const QStringList& arguments)
                 options.form = ReportForm::Analitico;
             else if (form == QLatin1String("synthetic"))
                 options.form = ReportForm::Sintetico;
+            else if (form == QLatin1String("aging"))
+                options.form = ReportForm::Aging;
             else
-                throw UsageError{QStringLiteral("--form is analytic or synthetic, not \"%1\"").arg(form)};
+                throw UsageError{QStringLiteral("--form is analytic, synthetic or aging, not \"%1\"").arg(form)};
         } else if (arg == QLatin1String("--order")) {
             const QString order = value();
             if (order == QLatin1String("numeric"))
@@ -504,7 +524,8 @@ QString usage()
         "  --network            include the suppliers that share the supplier's tax ids\n"
         "  --pending            pending advances\n"
         "  --compensated        compensated advances (with neither option: pending only)\n"
-        "  --form analytic|synthetic        (default: analytic)\n"
+        "  --form analytic|synthetic|aging  (default: analytic); aging: the pending balance of each\n"
+        "                       supplier and company by days since payment, and its charts\n"
         "  --order numeric|alphabetical     supplier code or name (default: numeric)\n"
         "Dates are dd/mm/yyyy or yyyy-mm-dd.\n"
         "\n"

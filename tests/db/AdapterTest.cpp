@@ -279,6 +279,62 @@ TEST(AdapterCache, TranslatesEachTextOnce)
     EXPECT_EQ(first->statements[0].sql, QByteArray("SELECT ora_nvl(?, 1) FROM DUAL ORDER BY 1 COLLATE ora_nls NULLS LAST"));
 }
 
+// Arithmetic in which a date takes part is written with the date functions, and
+// only then: a statement without dates keeps its text (and its cost); a divisor that
+// may be zero is checked. The kinds come from the date columns, SYSDATE, DATE
+// literals and the date functions; '?' keep the order of the text.
+TEST(AdapterDates, OnlyArithmeticWithDatesIsRewritten)
+{
+    OracleAdapter adapter(nullptr);
+    adapter.setDateColumns({QStringLiteral("DT")});
+    const auto sqlOf = [&](const char* text) {
+        return adapter.translateText(QString::fromLatin1(text)).statements.at(0).sql;
+    };
+    const struct {
+        const char* oracle;
+        const char* sqlite;
+    } cases[] = {
+        {"SELECT A + B - 1, A * 2, (A - B) * C FROM T WHERE A - 1 > B", "SELECT A + B - 1, A * 2, (A - B) * C FROM T WHERE A - 1 > B"},
+        {"SELECT A / B, A / 4, A / 0 FROM T", "SELECT A * 1.0 / ora_divisor(B), A * 1.0 / 4, A * 1.0 / ora_divisor(0) FROM T"},
+        {"SELECT A / SUM(A) OVER () * 100 FROM T", "SELECT A * 1.0 / ora_divisor(SUM(A) OVER ()) * 100 FROM T"},
+        {"SELECT SYSDATE + 1, 1 + SYSDATE - 2 FROM DUAL", "SELECT ora_date_add(?, 1), ora_date_sub(ora_date_add(1, ?), 2) FROM DUAL"},
+        {"SELECT :P - DT, DT - :N, DT - X, T.DT + 1 / 24 FROM T",
+         "SELECT ora_date_diff(?, DT), ora_date_sub(DT, ?), ora_date_minus(DT, X), ora_date_add(T.DT, 1 * 1.0 / 24) FROM T"},
+        {"SELECT A + B + DT FROM T", "SELECT ora_date_add(A + B, DT) FROM T"},
+        {"SELECT NVL(DT, SYSDATE) - TRUNC(DT, 'MM') FROM T", "SELECT ora_date_diff(ora_nvl(DT, ?), ora_trunc(DT, 'MM')) FROM T"},
+        {"SELECT DATE '2025-01-01' + 1 FROM DUAL", "SELECT ora_date_add(ora_date_literal('2025-01-01 00:00:00'), 1) FROM DUAL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oracle);
+        EXPECT_EQ(sqlOf(c.oracle), QByteArray(c.sqlite));
+    }
+    const auto bindsOf = [&](const char* text) {
+        QStringList kinds;
+        for (const BindSlot& b : adapter.translateText(QString::fromLatin1(text)).statements.at(0).binds)
+            kinds << (b.kind == BindSlot::Kind::Sysdate ? QStringLiteral("SYSDATE") : b.name);
+        return kinds.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(bindsOf("SELECT :A - SYSDATE + :B FROM DUAL"), QStringLiteral("A,SYSDATE,B"));
+
+    const struct {
+        const char* oracle;
+        const char* error;
+    } refused[] = {
+        {"SELECT DT + SYSDATE FROM T", "ORA-00975"},
+        {"SELECT DT * 2 FROM T", "ORA-00932"},
+        {"SELECT 5 - DT FROM T", "ORA-00932"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.oracle);
+        try {
+            sqlOf(r.oracle);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QLatin1String(r.error))) << e.what();
+        }
+    }
+}
+
 // Only an order comparison with a text literal takes the language's order; equality
 // under it is byte equality, so = and <> stay plain and an index on the column can
 // answer them.

@@ -16,7 +16,7 @@ TEST(PgDialect, RewritesTheEmbeddedFormIntoPostgresForm)
     } const cases[] = {
         // Markers numbered in order, also inside the functions that are rewritten.
         {"SELECT A FROM T WHERE B = ? AND C = ?", "SELECT A FROM T WHERE B = $1 AND C = $2"},
-        {"SELECT ora_concat(A, ?, 'x') FROM T", "SELECT NULLIF(CONCAT(A, $1, 'x'), '') FROM T"},
+        {"SELECT ora_concat(A, ?, 'x') FROM T", "SELECT velka_sql.ora_concat_limit(NULLIF(CONCAT(A, $1, 'x'), '')) FROM T"},
         {"SELECT ora_decode(?, 1, 'um', NULL, 'nulo', 'outro')",
          "SELECT CASE WHEN ($1) IS NOT DISTINCT FROM (1) THEN 'um' WHEN ($1) IS NOT DISTINCT FROM (NULL) THEN 'nulo' "
          "ELSE 'outro' END"},
@@ -31,6 +31,10 @@ TEST(PgDialect, RewritesTheEmbeddedFormIntoPostgresForm)
         {"SELECT * FROM (SELECT 1 X FROM DUAL)", "SELECT * FROM (SELECT 1 X FROM DUAL) velka_q1"},
         {"SELECT * FROM (SELECT 1 X FROM DUAL) T", "SELECT * FROM (SELECT 1 X FROM DUAL) T"},
         {"SELECT * FROM A WHERE B IN (SELECT C FROM D)", "SELECT * FROM A WHERE B IN (SELECT C FROM D)"},
+        // The server refuses a zero divisor itself; a DATE literal is a timestamp there.
+        {"SELECT A * 1.0 / ora_divisor(B - ?) FROM T", "SELECT A * 1.0 / (B - $1) FROM T"},
+        {"SELECT ora_date_add(ora_date_literal('2025-01-01 00:00:00'), ?)",
+         "SELECT ora_date_add(CAST('2025-01-01 00:00:00' AS timestamp), $1)"},
         // SQLite's "no limit", written to keep a query whole.
         {"SELECT * FROM (SELECT 1 X FROM DUAL LIMIT -1 OFFSET 0) T", "SELECT * FROM (SELECT 1 X FROM DUAL LIMIT ALL OFFSET 0) T"},
     };

@@ -5,6 +5,7 @@
 #include "ErpTestSupport.h"
 
 #include "erp/Settings.h"
+#include "platform/db/StatementLimits.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
@@ -24,7 +25,10 @@ protected:
         erp::registerErpDriver();
         s_fixture = new erp::TestDatabase({.moreUsers = {{QStringLiteral("auditor"), QString(), {}}}});
         s_fixture->exec("INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Empresa Um');"
-                        "INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (7, 'O''Brien & Filhos')");
+                        "INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (7, 'O''Brien & Filhos');"
+                        // A title issued at the end of a leap February, paid 9 days and 6 hours later.
+                        "INSERT INTO VELKA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, DATA_EMISSAO, DATA_BAIXA, VALOR) "
+                        "VALUES (900, '2024-02-28 00:00:00', '2024-03-08 06:00:00', 0)");
     }
     static void TearDownTestSuite()
     {
@@ -63,6 +67,14 @@ QVariantList column(db::TDatabase& database, const QString& sql)
     for (; !q.Eof(); q.Next())
         values << (q.Fields(0).IsNull() ? QVariant() : q.Fields(0).AsVariant());
     return values;
+}
+
+// A value as text; a date (the engine types date-like text as one) as 'YYYY-MM-DD HH24:MI:SS'.
+std::string textOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    return v.toString().toStdString();
 }
 
 } // namespace
@@ -113,6 +125,223 @@ TEST_F(EngineContract, ExpressionsKeepOraclesMeaning)
     }
 }
 
+// Oracle's date arithmetic, on every engine: a date plus or minus a number of days
+// (a fraction is the time of day), a date minus a date (days with their fraction),
+// and the errors Oracle raises. The expected values follow Oracle's documented rules.
+TEST_F(EngineContract, DateArithmeticHasOraclesMeaning)
+{
+    auto database = fx().openDatabase(QStringLiteral("contract_dates"));
+    struct Case {
+        const char* expression;
+        QVariant expected; // null: NULL; double: a number of days; text: the date 'YYYY-MM-DD HH24:MI:SS' or an error's start
+    };
+    const QString d = QStringLiteral("2025-01-02 00:00:00");
+    const Case cases[] = {
+        {"DATE '2025-01-01' + 1", d},
+        {"1 + DATE '2025-01-01'", d},
+        {"TO_DATE('31/01/2025', 'DD/MM/YYYY') + 30", QStringLiteral("2025-03-02 00:00:00")},
+        {"DATE '2025-01-01' + 0.5", QStringLiteral("2025-01-01 12:00:00")},
+        {"DATE '2025-01-01' + 1/24", QStringLiteral("2025-01-01 01:00:00")},
+        {"DATE '2025-01-01' + 1 + 1", QStringLiteral("2025-01-03 00:00:00")},
+        {"DATE '2025-01-01' - 1", QStringLiteral("2024-12-31 00:00:00")},
+        {"DATE '2025-01-01' - 1/86400", QStringLiteral("2024-12-31 23:59:59")},
+        {"DATE '2024-02-28' + 1", QStringLiteral("2024-02-29 00:00:00")},
+        {"DATE '2023-02-28' + 1", QStringLiteral("2023-03-01 00:00:00")},
+        {"DATE '2024-12-31' + 1", QStringLiteral("2025-01-01 00:00:00")},
+        {"ADD_MONTHS(DATE '2025-01-31', 1)", QStringLiteral("2025-02-28 00:00:00")},
+        {"ADD_MONTHS(DATE '2024-02-29', 12) + 1", QStringLiteral("2025-03-01 00:00:00")},
+        {"LAST_DAY(DATE '2024-02-10') + 1", QStringLiteral("2024-03-01 00:00:00")},
+        {"TRUNC(TO_DATE('15/03/2025 10:30', 'DD/MM/YYYY HH24:MI')) + 1", QStringLiteral("2025-03-16 00:00:00")},
+        {"TRUNC(DATE '2025-03-15', 'MM') + 1", QStringLiteral("2025-03-02 00:00:00")},
+        {"TRUNC(DATA_BAIXA, 'YYYY') - 1", QStringLiteral("2023-12-31 00:00:00")},
+        {"ROUND(TO_DATE('15/03/2025 12:00', 'DD/MM/YYYY HH24:MI')) - 1", QStringLiteral("2025-03-15 00:00:00")},
+        {"(DATE '2025-01-01' + 2) - 1", d},
+        {"TO_DATE('10/01/2025', 'DD/MM/YYYY') - TO_DATE('01/01/2025', 'DD/MM/YYYY')", 9.0},
+        {"DATE '2024-03-01' - DATE '2024-02-01'", 29.0},
+        {"DATE '2025-03-01' - DATE '2025-02-01'", 28.0},
+        {"DATE '2025-01-01' - DATE '2025-01-10'", -9.0},
+        {"TO_DATE('01/01/2025 18:00', 'DD/MM/YYYY HH24:MI') - DATE '2025-01-01'", 0.75},
+        {"DATE '2026-01-01' - DATE '2025-12-31'", 1.0},
+        {"(DATE '2025-01-10' - DATE '2025-01-01') * 24", 216.0},
+        {"SYSDATE + 30 - SYSDATE", 30.0},
+        {"DATA_BAIXA - DATA_EMISSAO", 9.25},
+        {"DATA_EMISSAO + 1", QStringLiteral("2024-02-29 00:00:00")},
+        {"TRUNC(DATA_BAIXA) - 7", QStringLiteral("2024-03-01 00:00:00")},
+        {"DATE '2025-01-01' + NULL", QVariant()},
+        {"NULL + DATE '2025-01-01'", QVariant()},
+        {"DATA_VENCIMENTO - DATA_EMISSAO", QVariant()},
+        {"CASE WHEN DATE '2025-01-01' + 1 > DATE '2025-01-01' THEN 'depois' END", QStringLiteral("depois")},
+        // Oracle's errors.
+        {"DATE '2025-01-01' + DATE '2025-01-01'", QStringLiteral("ORA-00975")},
+        {"DATE '2025-01-01' * 2", QStringLiteral("ORA-00932")},
+        {"DATE '9999-12-31' + 1", QStringLiteral("ORA-01841")},
+        {"ADD_MONTHS(SYSDATE, 9223372036854775807)", QStringLiteral("ORA-01841")},
+        {"ADD_MONTHS(DATE '9999-12-01', 1)", QStringLiteral("ORA-01841")},
+        {"1 / 0", QStringLiteral("ORA-01476")},
+        {"1 / (DATE '2025-01-01' - DATE '2025-01-01')", QStringLiteral("ORA-01476")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const QString expression = QString::fromLatin1(c.expression);
+        const bool isDate = c.expected.typeId() == QMetaType::QString && !c.expected.toString().startsWith(QLatin1String("ORA-"))
+            && c.expected.toString().size() == 19;
+        const QString select = isDate ? QStringLiteral("TO_CHAR(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(expression) : expression;
+        const QString sql = QStringLiteral("SELECT %1 FROM VELKA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 900").arg(select);
+        if (c.expected.typeId() == QMetaType::QString && c.expected.toString().startsWith(QLatin1String("ORA-"))) {
+            const QString error = errorOf([&] { column(*database, sql); });
+            EXPECT_TRUE(error.startsWith(c.expected.toString())) << error.toStdString();
+            continue;
+        }
+        QVariantList values;
+        const QString error = errorOf([&] { values = column(*database, sql); });
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_EQ(values.size(), 1);
+        if (c.expected.isNull())
+            EXPECT_TRUE(values[0].isNull()) << textOf(values[0]);
+        else if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_NEAR(values[0].toDouble(), c.expected.toDouble(), 1e-9);
+        else
+            EXPECT_EQ(textOf(values[0]), c.expected.toString().toStdString());
+    }
+    // The connection goes on after an error.
+    EXPECT_EQ(column(*database, QStringLiteral("SELECT 1 FROM DUAL")), (QVariantList{1}));
+}
+
+// Bound values meet dates as Oracle's bound variables do: a date parameter against a
+// date, a number parameter as days.
+TEST_F(EngineContract, DateArithmeticWithBoundValues)
+{
+    auto database = fx().openDatabase(QStringLiteral("contract_date_binds"));
+    const QString sql = QStringLiteral(
+        "SELECT :BASE - DATA_EMISSAO, TO_CHAR(DATA_EMISSAO + :DIAS, 'YYYY-MM-DD HH24:MI:SS'), "
+        "TO_CHAR(DATE '2025-01-01' - :DIAS, 'YYYY-MM-DD HH24:MI:SS') "
+        "FROM VELKA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 900");
+    db::TQuery q;
+    q.setDatabaseName(database->DatabaseName());
+    q.setSql(sql);
+    q.ParamByName(QStringLiteral("BASE")).setValue(QDateTime(QDate(2024, 3, 31), QTime(12, 0)));
+    q.ParamByName(QStringLiteral("DIAS")).setValue(2.5);
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_NEAR(q.Fields(0).AsFloat(), 32.5, 1e-9);
+    EXPECT_EQ(textOf(q.Fields(1).AsVariant()), "2024-03-01 12:00:00");
+    EXPECT_EQ(textOf(q.Fields(2).AsVariant()), "2024-12-29 12:00:00");
+}
+
+// TO_DATE reads a text as strictly as Oracle, with Oracle's errors, on every engine;
+// on the server whatever the session's time zone (a time that a change to summer
+// time skips in one zone is still that time).
+TEST_F(EngineContract, DateConversionIsStrictOnEveryEngine)
+{
+    auto database = fx().openDatabase(QStringLiteral("contract_to_date"));
+    struct Case {
+        const char* text;
+        const char* mask; // nullptr: none
+        const char* expected; // 'YYYY-MM-DD HH24:MI:SS', or the start of the error
+    };
+    const Case cases[] = {
+        {"20/08/2026", "DD/MM/YYYY", "2026-08-20 00:00:00"},
+        {" 20/08/2026 ", "DD/MM/YYYY", "2026-08-20 00:00:00"},
+        {"20.08.2026", "DD/MM/YYYY", "2026-08-20 00:00:00"},
+        {"20/08/2026 10:30:15", "DD/MM/YYYY HH24:MI:SS", "2026-08-20 10:30:15"},
+        {"04/11/2018 00:30", "DD/MM/YYYY HH24:MI", "2018-11-04 00:30:00"},
+        {"29/02/2024", "DD/MM/YYYY", "2024-02-29 00:00:00"},
+        {"20-AUG-2026", "DD-MON-YYYY", "2026-08-20 00:00:00"},
+        {"2026-08-20", nullptr, "2026-08-20 00:00:00"},
+        {"2026-08-20T10:00:00", nullptr, "2026-08-20 10:00:00"},
+        {"20/08/2026", nullptr, "2026-08-20 00:00:00"},
+        {"20/08/2026 10:00", "DD/MM/YYYY", "ORA-01830"},
+        {"20/08/2026x", "DD/MM/YYYY", "ORA-01830"},
+        {"32/01/2026", "DD/MM/YYYY", "ORA-01847"},
+        {"00/01/2026", "DD/MM/YYYY", "ORA-01847"},
+        {"31/04/2026", "DD/MM/YYYY", "ORA-01839"},
+        {"29/02/2025", "DD/MM/YYYY", "ORA-01839"},
+        {"15/13/2026", "DD/MM/YYYY", "ORA-01843"},
+        {"15/00/2026", "DD/MM/YYYY", "ORA-01843"},
+        {"20-XYZ-2026", "DD-MON-YYYY", "ORA-01843"},
+        {"20/08/2026 24:00", "DD/MM/YYYY HH24:MI", "ORA-01850"},
+        {"20/08/2026 10:60", "DD/MM/YYYY HH24:MI", "ORA-01851"},
+        {"xx/08/2026", "DD/MM/YYYY", "ORA-01858"},
+    };
+    const QStringList zones = erp::TestDatabase::onServer()
+        ? QStringList{QStringLiteral("America/Sao_Paulo"), QStringLiteral("Pacific/Kiritimati")}
+        : QStringList{QString()};
+    for (const QString& zone : zones) {
+        SCOPED_TRACE(zone.toStdString());
+        if (!zone.isEmpty())
+            engineExec(*database, QStringLiteral("SET TIME ZONE '%1'").arg(zone));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            const QString call = c.mask ? QStringLiteral("TO_DATE(:t, '%1')").arg(QLatin1String(c.mask)) : QStringLiteral("TO_DATE(:t)");
+            const QString sql = QStringLiteral("SELECT TO_CHAR(%1, 'YYYY-MM-DD HH24:MI:SS') FROM DUAL").arg(call);
+            QVariant value;
+            const QString error = errorOf([&] { value = engineScalar(*database, sql, {{QStringLiteral("t"), QString::fromLatin1(c.text)}}); });
+            const QString expected = QString::fromLatin1(c.expected);
+            if (expected.startsWith(QLatin1String("ORA-")))
+                EXPECT_TRUE(error.startsWith(expected)) << error.toStdString();
+            else
+                EXPECT_EQ(error.isEmpty() ? textOf(value) : error.toStdString(), expected.toStdString());
+        }
+        // The whole message, the same on every engine.
+        EXPECT_EQ(errorOf([&] { engineScalar(*database, QStringLiteral("SELECT TO_DATE('20/08/2026 10:00', 'DD/MM/YYYY') FROM DUAL")); }),
+                  QStringLiteral("ORA-01830: date format picture ends before converting entire input string "
+                                 "('20/08/2026 10:00' as 'DD/MM/YYYY')"));
+    }
+}
+
+// The limits of one statement end it with an error that names the limit, and the
+// connection runs the next statement.
+TEST_F(EngineContract, StatementLimitsEndTheStatementNotTheConnection)
+{
+    auto database = fx().openDatabase(QStringLiteral("contract_limits"));
+    const auto scalar = [&](const char* sql) { return engineScalar(*database, QString::fromLatin1(sql)); };
+    const auto errorStart = [&](const QString& sql) { return errorOf([&] { engineScalar(*database, sql); }).left(9); };
+    const QString next = QStringLiteral("SELECT 1 FROM DUAL");
+
+    // Text results hold at most a VARCHAR2's 4,000 bytes.
+    EXPECT_EQ(scalar("SELECT LENGTH(RPAD('x', 2000000000, 'y')) FROM DUAL").toInt(), 4000);
+    EXPECT_EQ(scalar("SELECT LENGTH(LPAD('x', 9223372036854775807)) FROM DUAL").toInt(), 4000);
+    EXPECT_EQ(scalar("SELECT LENGTH(RPAD('x', 3999) || 'y') FROM DUAL").toInt(), 4000);
+    EXPECT_EQ(errorStart(QStringLiteral("SELECT RPAD('x', 3000) || RPAD('y', 3000) FROM DUAL")), QStringLiteral("ORA-01489"));
+    EXPECT_EQ(errorStart(QStringLiteral("SELECT REPLACE(RPAD('a', 4000, 'a'), 'a', 'bb') FROM DUAL")), QStringLiteral("ORA-01489"));
+    if (!erp::TestDatabase::onServer()) {
+        const QVariantMap big{{QStringLiteral("t"), QString(5000, QLatin1Char('a'))}};
+        EXPECT_TRUE(errorOf([&] { engineScalar(*database, QStringLiteral("SELECT UPPER(:t) FROM DUAL"), big); })
+                        .startsWith(QLatin1String("ORA-01489")));
+    }
+    EXPECT_EQ(engineScalar(*database, next).toInt(), 1);
+
+    // A statement text past the limit is refused before it is read.
+    const QString huge = QStringLiteral("SELECT 1 FROM DUAL WHERE 'a' = '%1'").arg(QString(1 << 21, QLatin1Char('a')));
+    EXPECT_TRUE(errorOf([&] { engineScalar(*database, huge); }).startsWith(QLatin1String("Statement text too long")));
+    EXPECT_EQ(engineScalar(*database, next).toInt(), 1);
+
+    // Ten rows, and products of them: as many rows as a test needs, on every engine.
+    const QString digits = QStringLiteral("(SELECT 0 D FROM DUAL UNION ALL SELECT 1 FROM DUAL UNION ALL SELECT 2 FROM DUAL "
+                                          "UNION ALL SELECT 3 FROM DUAL UNION ALL SELECT 4 FROM DUAL UNION ALL SELECT 5 FROM DUAL "
+                                          "UNION ALL SELECT 6 FROM DUAL UNION ALL SELECT 7 FROM DUAL UNION ALL SELECT 8 FROM DUAL "
+                                          "UNION ALL SELECT 9 FROM DUAL)");
+    const auto product = [&](int factors) {
+        QStringList from;
+        for (int i = 0; i < factors; ++i)
+            from << digits + QStringLiteral(" D%1").arg(i);
+        return from.join(QStringLiteral(", "));
+    };
+
+    // The rows of one statement stay under the connection's memory ceiling.
+    const QString rows = QStringLiteral("SELECT D0.D, RPAD('x', 100) FROM %1").arg(product(4));
+    db::setRowMemoryCeiling(*database, 1 << 20);
+    EXPECT_EQ(errorOf([&] { column(*database, rows); }).left(9), QStringLiteral("ORA-04030"));
+    EXPECT_EQ(engineScalar(*database, next).toInt(), 1);
+
+    // A statement that runs past the connection's time limit stops; none by default.
+    db::setStatementTimeLimit(*database, 300);
+    const QString endless = QStringLiteral("SELECT COUNT(*) FROM %1").arg(product(10)); // 10^10 rows
+    EXPECT_EQ(errorOf([&] { engineScalar(*database, endless); }),
+              QStringLiteral("ORA-01013: user requested cancel of current operation (the statement ran past its time limit)"));
+    EXPECT_EQ(engineScalar(*database, next).toInt(), 1);
+}
+
 TEST_F(EngineContract, SessionValuesAndNullOrdering)
 {
     auto database = fx().openDatabase(QStringLiteral("contract_session"));
@@ -146,7 +375,8 @@ TEST_F(EngineContract, ValuesAreBoundAndErrorsNameTheirCause)
     const QString notADate = errorOf([&] {
         engineScalar(*database, QStringLiteral("select TO_DATE('32/13/2024', 'DD/MM/YYYY') from dual"));
     });
-    EXPECT_EQ(notADate, QStringLiteral("ORA-01858: '32/13/2024' is not a valid date for the format 'DD/MM/YYYY'"));
+    EXPECT_EQ(notADate,
+              QStringLiteral("ORA-01847: day of month must be between 1 and last day of month ('32/13/2024' as 'DD/MM/YYYY')"));
     // A construct without a faithful translation is refused naming it and the engine in use.
     const QString engine = erp::TestDatabase::onServer() ? QStringLiteral("the PostgreSQL server")
                                                          : QStringLiteral("the embedded database");

@@ -129,8 +129,26 @@ TEST(SqlConsole, RunsStatementsAndReportsErrors)
         QTextStream os(&out), es(&err);
         EXPECT_EQ(erp::runSqlConsole({QStringLiteral("--help")}, os, es), 0);
     }
-    for (const char* text : {"--db DIR", "--server ADDRESS", "--admin", "--param NAME=VALUE", "--csv", "-e TEXT", "Exit status: 0"})
+    for (const char* text : {"--db DIR", "--server ADDRESS", "--admin", "--param NAME=VALUE", "--timeout SECONDS", "--csv", "-e TEXT",
+             "Exit status: 0"})
         EXPECT_TRUE(out.contains(QLatin1String(text))) << text;
+
+    // --timeout stops a statement that runs longer; a bad value is a usage error.
+    EXPECT_EQ(run({QStringLiteral("--timeout"), QStringLiteral("0.3"), QStringLiteral("-e"),
+                   QStringLiteral("WITH R (N) AS (SELECT 1 FROM DUAL UNION ALL SELECT N + 1 FROM R) SELECT COUNT(*) FROM R")}, // endless
+                  &out, &err),
+              1);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("ORA-01013"))) << qPrintable(err);
+    EXPECT_EQ(run({QStringLiteral("--timeout"), QStringLiteral("5"), QStringLiteral("-e"), QStringLiteral("SELECT 1 A FROM DUAL")},
+                  &out, &err),
+              0)
+        << qPrintable(err);
+    for (const char* bad : {"0", "-1", "x"}) {
+        EXPECT_EQ(run({QStringLiteral("--timeout"), QString::fromLatin1(bad), QStringLiteral("-e"), QStringLiteral("SELECT 1 FROM DUAL")},
+                      &out, &err),
+                  2)
+            << bad;
+    }
 
     // A statement ending in a comment runs as stored.
     EXPECT_EQ(run({QStringLiteral("-e"), QStringLiteral("SELECT 1 A FROM DUAL /* x */")}, &out, &err), 0) << qPrintable(err);

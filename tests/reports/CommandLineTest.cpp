@@ -109,7 +109,7 @@ TEST(CommandLineOptions, RefusesMalformedCommandLines)
         {{"--pdf", "r.pdf", "--base-date", "ontem"}, "not a date"},
         {{"--pdf", "r.pdf", "--company", "x1"}, "digits"},
         {{"--pdf", "r.pdf", "--supplier", "-5"}, "digits"},
-        {{"--pdf", "r.pdf", "--form", "summary"}, "analytic or synthetic"},
+        {{"--pdf", "r.pdf", "--form", "summary"}, "analytic, synthetic or aging"},
         {{"--pdf", "r.pdf", "--order", "random"}, "numeric or alphabetical"},
         {{"--pdf", "r.pdf", "--colour"}, "unknown option"},
         {{"--pdf", "r.pdf", "--csv", "r.csv"}, "exactly one output"},
@@ -212,6 +212,71 @@ TEST_F(CommandLineRun, WritesTheChosenOutput)
     QFile workbook(xlsx);
     ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
     EXPECT_TRUE(workbook.read(2) == "PK") << "an xlsx file is a zip archive";
+}
+
+// The aging form in every output: one row per supplier and company with its open
+// balance and the buckets under their names; the PDF ends with the chart page.
+TEST_F(CommandLineRun, AgingFormInEveryOutput)
+{
+    EXPECT_EQ(cli::parseCommandLine({"--db", "d", "--form", "aging", "--csv", "-"}).form, ReportForm::Aging);
+    // Asked for pending and compensated: the aging form counts the pending ones.
+    const QStringList march{"--db", fixture().path(), "--from", "2024-03-01", "--to", "31/03/2024",
+                            "--base-date", "30/04/2024", "--company", "0", "--form", "aging", "--pending", "--compensated"};
+    const QString buckets = QStringLiteral("FAIXA_0_30,FAIXA_31_60,FAIXA_61_90,FAIXA_91_180,FAIXA_181_MAIS");
+
+    const QString csv = m_out.filePath(QStringLiteral("aging.csv"));
+    const ProgramRun csvRun = runProgram(march + QStringList{"--csv", csv});
+    ASSERT_EQ(csvRun.exitCode, 0) << csvRun.err.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // 10 in companies 1 and 2, 30 in 1; 20's only advance is compensated.
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(",SALDO_ABERTO,") + buckets)) << lines[0].toStdString();
+    // 101: 1.000 - 400, 102: 500 - 300, 103: 200 - 100; paid 54 to 56 days before the base date.
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("10 - MERCURIO LTDA,10,MERCURIO LTDA,1,")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",900.00,0.00,900.00,0.00,0.00,0.00"))) << lines[1].toStdString();
+
+    const QString json = m_out.filePath(QStringLiteral("aging.json"));
+    const ProgramRun jsonRun = runProgram(march + QStringList{"--json", json});
+    ASSERT_EQ(jsonRun.exitCode, 0) << jsonRun.err.toStdString();
+    QFile jsonFile(json);
+    ASSERT_TRUE(jsonFile.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(jsonFile.readAll()).object();
+    EXPECT_EQ(root.value(QStringLiteral("report")).toString(), QStringLiteral("aging"));
+    EXPECT_FALSE(root.contains(QStringLiteral("documents")));
+    EXPECT_FALSE(root.value(QStringLiteral("filters")).toObject().value(QStringLiteral("compensated")).toBool());
+    const QJsonArray rows = root.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 3);
+    const QJsonObject company2 = rows[1].toObject();
+    EXPECT_EQ(company2.value(QStringLiteral("CODIGO_EMPRESA")).toInt(), 2);
+    EXPECT_EQ(company2.value(QStringLiteral("FAIXA_31_60")).toDouble(), 2000.0);
+    EXPECT_EQ(company2.value(QStringLiteral("SALDO_ABERTO")).toDouble(), 2000.0);
+    for (const QString& name : buckets.split(QLatin1Char(',')))
+        EXPECT_TRUE(root.value(QStringLiteral("columns")).toArray().contains(name)) << name.toStdString();
+
+    const QString xlsx = m_out.filePath(QStringLiteral("aging.xlsx"));
+    const ProgramRun xlsxRun = runProgram(march + QStringList{"--xlsx", xlsx});
+    ASSERT_EQ(xlsxRun.exitCode, 0) << xlsxRun.err.toStdString();
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    // The headings are the buckets' names, not the statement's.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<t>FAIXA_181_MAIS</t>"))) << sheet.left(400).toStdString();
+    EXPECT_FALSE(sheet.contains(QStringLiteral("FAIXA_5")));
+
+    const QString pdf = m_out.filePath(QStringLiteral("aging.pdf"));
+    const ProgramRun pdfRun = runProgram(march + QStringList{"--pdf", pdf});
+    ASSERT_EQ(pdfRun.exitCode, 0) << pdfRun.err.toStdString();
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2) << "the rows, then the totals and charts on a page of their own";
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Idade dos Saldos")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("31 a 60 dias")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("30 - ZENITE ME")));
+    for (const char* expected : {"TOTAL", "3.150,00", "Saldo em aberto por faixa de dias",
+                                 "Os dez fornecedores com maior saldo em aberto", "Mais de 180 dias", "10 - MERCURIO LTDA"})
+        EXPECT_TRUE(pages[1].contains(QString::fromUtf8(expected))) << expected;
 }
 
 // --- the demo database: the command line against the window and the statements ---

@@ -5,11 +5,13 @@
 
 #include "controls/NumEdit.h"
 #include "forms/CreateForm.h"
+#include "forms/U_Preview.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "platform/core/DateTime.h"
 #include "platform/db/TQuery.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportViewer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "datamodule/U_Datamodule_Library.h"
@@ -507,6 +509,55 @@ TEST_F(ReportWindow, SyntheticPreviewPrintsOneLinePerSupplierWithShareAndTotals)
         mercurioLines += line.value(0) == QLatin1String("10 - MERCURIO LTDA") ? 1 : 0;
     EXPECT_EQ(mercurioLines, 2);
     EXPECT_EQ(lineWith(all, QStringLiteral("TOTAL")).value(2), QStringLiteral("100,00 %"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// The preview of the synthetic report offers the other forms; the aging one
+// shows its rows and then a page of charts in the session's language.
+TEST_F(ReportWindow, PreviewSwitchesToTheAgingFormInTheSessionLanguage)
+{
+    velka::ui::LanguageDispatcher* dispatcher = velka::DataModule_Library->siLangDispatcher_Main;
+    dispatcher->setActiveLanguage(3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    setFixturePeriod();
+    window().cxRadioButton2->setChecked(true);
+    const auto preview = [] { return qobject_cast<velka::forms::TF_Preview*>(QApplication::activeModalWidget()); };
+    const auto laidOut = [&] { return preview() && preview()->executed() && preview()->ppViewer1->pageCountKnown(); };
+    QStringList forms;
+    int chosen = -1;
+    std::vector<velka::report::Page> pages;
+    const WhenReady driver(laidOut, [&] {
+        QComboBox* choice = preview()->formChoice;
+        ASSERT_TRUE(choice);
+        for (int i = 0; i < choice->count(); ++i)
+            forms << choice->itemText(i);
+        chosen = choice->currentIndex();
+        choice->setCurrentIndex(2);
+        emit choice->activated(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview()->ppViewer1->pageCountKnown(); }, 20000));
+        for (int n = 1; const velka::report::Page* page = preview()->ppViewer1->page(n); ++n)
+            pages.push_back(*page);
+        preview()->close();
+    });
+    window().B_Visualiza->click();
+    dispatcher->setActiveLanguage(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+
+    EXPECT_EQ(forms, (QStringList{"Detailed", "Summary", "Aging"}));
+    EXPECT_EQ(chosen, 1);
+    ASSERT_EQ(pages.size(), 2u);
+    const auto rows = allLines({pages.front()});
+    EXPECT_FALSE(lineWith(rows, QStringLiteral("Acompanhamento de Adiantamento a Fornecedores - Idade dos Saldos")).isEmpty());
+    EXPECT_FALSE(lineWith(rows, QStringLiteral("Over 180 days")).isEmpty());
+    const QStringList charts = pages.back().texts();
+    for (const char* text : {"Open balance by days outstanding", "The ten suppliers with the largest open balance",
+                             "0 to 30 days", "31 to 60 days", "10 - MERCURIO LTDA", "30 - ZENITE ME"})
+        EXPECT_TRUE(charts.contains(QString::fromUtf8(text))) << text;
+    // The bars are drawn as rectangles: five in the legend, and the bars' segments.
+    int rects = 0;
+    for (const auto& item : pages.back().items)
+        rects += std::holds_alternative<velka::report::RectItem>(item) ? 1 : 0;
+    EXPECT_GE(rects, 5 + 2);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 

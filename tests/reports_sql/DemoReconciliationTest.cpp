@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -317,3 +318,54 @@ TEST_F(DemoReconciliation, DetailDiffersFromTheMainRowOnlyWhereTheReadmeSays)
 }
 
 } // namespace
+
+// The aging buckets of each supplier and company add up, to the cent, to that
+// line's pending balance in the synthetic report, and a bucket holds only what
+// the analytic rows' days outstanding put in it.
+TEST_F(DemoReconciliation, AgingBucketsAddUpToTheSyntheticPendingBalance)
+{
+    for (const bool oneCompany : {false, true}) {
+        SCOPED_TRACE(oneCompany ? "company 1" : "every company");
+        auto f = year();
+        f.pendentes = true;
+        f.compensados = false;
+        if (oneCompany)
+            f.codigoEmpresa = 1;
+
+        // Per supplier, the balances of its lines (one per company), in cents.
+        std::map<int, std::vector<qint64>> synthetic;
+        for (const Row& row : runStatement(ReportStatement::RelatorioSintetico, f))
+            synthetic[row.value("CODIGO_FORNECEDOR").toInt()].push_back(std::llround(num(row, "SALDO") * 100));
+        std::map<int, std::vector<qint64>> aging;
+        double bucketTotals[5] = {};
+        for (const Row& row : runStatement(ReportStatement::RelatorioAging, f)) {
+            double sum = 0;
+            for (int b = 0; b < 5; ++b) {
+                const double v = num(row, QStringLiteral("FAIXA_%1").arg(b + 1).toLatin1().constData());
+                sum += v;
+                bucketTotals[b] += v;
+            }
+            EXPECT_EQ(std::llround(sum * 100), std::llround(num(row, "SALDO_ABERTO") * 100));
+            aging[row.value("CODIGO_FORNECEDOR").toInt()].push_back(std::llround(num(row, "SALDO_ABERTO") * 100));
+        }
+        ASSERT_GT(aging.size(), 20u);
+        for (auto* lines : {&synthetic, &aging})
+            for (auto& [supplier, cents] : *lines)
+                std::sort(cents.begin(), cents.end());
+        EXPECT_EQ(aging, synthetic);
+
+        // The analytic rows' open balances by their days outstanding, in the default buckets.
+        double fromAnalytic[5] = {};
+        for (const Row& row : runStatement(ReportStatement::Relatorio, f)) {
+            const double days = num(row, "DIAS_EM_ABERTO");
+            const int bucket = days <= 30 ? 0 : days <= 60 ? 1 : days <= 90 ? 2 : days <= 180 ? 3 : 4;
+            fromAnalytic[bucket] += num(row, "SALDO_ABERTO");
+        }
+        int filled = 0;
+        for (int b = 0; b < 5; ++b) {
+            EXPECT_NEAR(bucketTotals[b], fromAnalytic[b], 0.005) << "bucket " << b;
+            filled += bucketTotals[b] > 0 ? 1 : 0;
+        }
+        EXPECT_GE(filled, 3);
+    }
+}

@@ -15,8 +15,10 @@ void prepareStatement(velka::db::TQuery& query, velka::reports::ReportStatement 
     query.setParallelBranches(velka::reports::runsBranchesInParallel(which));
     const velka::reports::ReportOrder order = filters.ordem;
     query.BeforeOpen = [order](velka::db::TQuery& sender) { velka::reports::applyReportOrder(sender, order); };
-    // The company list has no parameters.
-    if (which != velka::reports::ReportStatement::Empresa)
+    // The company list has no parameters; the aging statement takes the default buckets.
+    if (which == velka::reports::ReportStatement::RelatorioAging)
+        velka::reports::setAgingParams(query, filters, velka::reports::AgingBuckets{});
+    else if (which != velka::reports::ReportStatement::Empresa)
         velka::reports::setReportParams(query, filters);
 }
 

@@ -13,7 +13,8 @@ namespace advancetest {
 // Sets the query up for the statement: on "Data_Base", the statement's stored
 // text (its branches side by side where the report runs them so), the order of the filters switched in before each open, and every
 // parameter but the detail statement's "chave" bound from the filters by the
-// report's own binding (setReportParams). The query is left closed.
+// report's own binding (setReportParams; setAgingParams with the default buckets
+// for the aging statement). The query is left closed.
 void prepareStatement(velka::db::TQuery& query, velka::reports::ReportStatement which,
                       const velka::reports::ReportFilters& filters);
 
