@@ -123,7 +123,8 @@ QByteArray literal(PGconn* c, const QByteArray& text)
 }
 
 // A login role with a SCRAM verifier computed here, so the password never reaches the server's logs.
-void createLogin(PGconn* c, const QString& user, const QString& password)
+// Returns true when it created the role, false when it set the password of an existing one.
+bool createLogin(PGconn* c, const QString& user, const QString& password)
 {
     const QByteArray name = user.toLower().toUtf8();
     char* verifier = PQencryptPasswordConn(c, password.toUtf8().constData(), name.constData(), "scram-sha-256");
@@ -141,7 +142,7 @@ void createLogin(PGconn* c, const QString& user, const QString& password)
             QThread::msleep(20 * attempt);
         Result alter(PQexec(c, ("ALTER ROLE " + id + " LOGIN PASSWORD " + v).constData()));
         if (PQresultStatus(alter.get()) == PGRES_COMMAND_OK)
-            return;
+            return false;
         const char* alterState = PQresultErrorField(alter.get(), PG_DIAG_SQLSTATE);
         if (!alterState || qstrcmp(alterState, "42704") != 0) { // other than "does not exist"
             last = lastError(c, alter.get());
@@ -149,7 +150,7 @@ void createLogin(PGconn* c, const QString& user, const QString& password)
         }
         Result create(PQexec(c, ("CREATE ROLE " + id + " LOGIN PASSWORD " + v).constData()));
         if (PQresultStatus(create.get()) == PGRES_COMMAND_OK)
-            return;
+            return true;
         last = lastError(c, create.get());
     }
     fail(QStringLiteral("server: cannot create the login role %1: %2").arg(user, last));
@@ -294,6 +295,21 @@ QByteArray serverGrantSql()
     return sql;
 }
 
+QByteArray serverAdministratorGrantSql(const QString& administrator)
+{
+    // Folded as the server folds a name written plainly, then quoted.
+    const QByteArray a = '"' + administrator.toLower().toUtf8().replace('"', "\"\"") + '"';
+    QByteArray sql;
+    for (const QString& schema : schemaNames()) {
+        const QByteArray s = schema.toLower().toUtf8();
+        sql += "GRANT USAGE, CREATE ON SCHEMA " + s + " TO " + a + ";\n"
+               "GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA " + s + " TO " + a + ";\n"
+               "GRANT ALL PRIVILEGES ON ALL SEQUENCES IN SCHEMA " + s + " TO " + a + ";\n"
+               "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA " + s + " TO " + a + ";\n";
+    }
+    return sql;
+}
+
 void reloadServerRows(const QString& adminAddress, const QString& sourceFolder)
 {
     Conn c = connect(adminAddress, {});
@@ -326,16 +342,14 @@ QString serverAddressForClients(const QString& adminAddress)
     return parts.join(QLatin1Char(' '));
 }
 
-void createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations)
+namespace {
+
+// The load of a database just created: schemas, routines, access, logins, rows.
+// Appends to createdRoles every role it creates.
+void loadServerDatabase(const QString& adminAddress, const QByteArray& name, const QString& sourceFolder,
+                        const ConnectionSettings& settings, const AccessUser& administrator, int hashIterations,
+                        QStringList& createdRoles)
 {
-    const QByteArray name = databaseName(adminAddress);
-    if (name.isEmpty() || name == "postgres" || name == "template0" || name == "template1")
-        fail(QStringLiteral("the server address must name the database to create (dbname)"));
-    const ConnectionSettings settings = readSettingsFile(sourceFolder);
-    {
-        Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
-        exec(admin.get(), "CREATE DATABASE " + identifier(admin.get(), QString::fromUtf8(name)) + " ENCODING 'UTF8'");
-    }
     Conn c = connect(adminAddress, {});
     exec(c.get(), "SET client_min_messages = warning");
     exec(c.get(), "REVOKE ALL ON DATABASE " + identifier(c.get(), QString::fromUtf8(name)) + " FROM PUBLIC");
@@ -343,8 +357,10 @@ void createServerDatabase(const QString& adminAddress, const QString& sourceFold
     exec(c.get(), "REVOKE CREATE ON SCHEMA public FROM PUBLIC");
     exec(c.get(), db::pgDialectSql());
     Result role(PQexec(c.get(), "SELECT 1 FROM pg_roles WHERE rolname = 'velka_user'"));
-    if (PQntuples(role.get()) == 0)
+    if (PQntuples(role.get()) == 0) {
         exec(c.get(), "CREATE ROLE velka_user NOLOGIN");
+        createdRoles.append(QStringLiteral("velka_user"));
+    }
     exec(c.get(), serverAccessSql);
     for (const SchemaDefinition& schema : schemaDefinitions()) {
         const QByteArray s = schema.name.toLower().toUtf8();
@@ -357,9 +373,18 @@ void createServerDatabase(const QString& adminAddress, const QString& sourceFold
 
     // Privileges of velka_user, and every user of the folder as a login role.
     exec(c.get(), serverGrantSql());
-    createLogin(c.get(), settings.user, settings.password);
-    for (const AccessUser& u : settings.otherUsers)
-        createLogin(c.get(), u.name, u.password);
+    if (createLogin(c.get(), settings.user, settings.password))
+        createdRoles.append(settings.user);
+    for (const AccessUser& u : settings.otherUsers) {
+        if (createLogin(c.get(), u.name, u.password))
+            createdRoles.append(u.name);
+    }
+    // The administrator logs on without the role: every privilege on the ERP's schemas.
+    if (!administrator.name.isEmpty()) {
+        if (createLogin(c.get(), administrator.name, administrator.password))
+            createdRoles.append(administrator.name);
+        exec(c.get(), serverAdministratorGrantSql(administrator.name));
+    }
     const PasswordHash h = hashPassword(settings.rolePassword, hashIterations);
     const QByteArray salt = "\\x" + h.salt.toHex();
     const QByteArray key = "\\x" + h.key.toHex();
@@ -375,6 +400,53 @@ void createServerDatabase(const QString& adminAddress, const QString& sourceFold
 
     loadRows(c.get(), sourceFolder);
     exec(c.get(), "ANALYZE");
+}
+
+} // namespace
+
+QString serverDatabaseName(const QString& address)
+{
+    return QString::fromUtf8(databaseName(address));
+}
+
+void dropServerRoles(const QString& adminAddress, const QStringList& roles)
+{
+    if (roles.isEmpty())
+        return;
+    Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
+    for (const QString& role : roles) {
+        // A role that another database came to use meanwhile stays: its objects keep it.
+        Result drop(PQexec(admin.get(), ("DROP ROLE IF EXISTS " + identifier(admin.get(), role)).constData()));
+    }
+}
+
+QStringList createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations,
+                                 bool withAdministrator)
+{
+    const QByteArray name = databaseName(adminAddress);
+    if (name.isEmpty() || name == "postgres" || name == "template0" || name == "template1")
+        fail(QStringLiteral("the server address must name the database to create (dbname)"));
+    const ConnectionSettings settings = readSettingsFile(sourceFolder);
+    const AccessUser administrator = withAdministrator ? readAdministratorSettings(sourceFolder) : AccessUser{};
+    {
+        Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
+        exec(admin.get(), "CREATE DATABASE " + identifier(admin.get(), QString::fromUtf8(name)) + " ENCODING 'UTF8'");
+    }
+    // From here on a failure takes back what this load made: the database, and the
+    // roles it created (roles that were there before keep existing).
+    QStringList createdRoles;
+    try {
+        loadServerDatabase(adminAddress, name, sourceFolder, settings, administrator, hashIterations, createdRoles);
+    } catch (...) {
+        try {
+            dropServerDatabase(adminAddress);
+            dropServerRoles(adminAddress, createdRoles);
+        } catch (const Exception&) {
+            // The server is gone too: the load's own reason is the one to report.
+        }
+        throw;
+    }
+    return createdRoles;
 }
 
 } // namespace velka::erp
