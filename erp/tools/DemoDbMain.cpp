@@ -83,6 +83,9 @@ int main(int argc, char** argv)
 
     const QString serverAddress = parser.value(server);
     if (parser.isSet(server)) {
+        if (velka::erp::addressHasPassword(serverAddress))
+            return fail(QStringLiteral("--server: the address carries a password; a password never goes on a command "
+                                       "line (the libpq password file, PGPASSFILE, holds the administrator's)"));
         if (const QString refusal = velka::erp::commandLineServerRefusal(serverAddress); !refusal.isEmpty())
             return fail(refusal);
         // The database's name ends its users' names: plain, short and in small letters,
