@@ -364,8 +364,9 @@ TEST_F(OutputFiles, DemoGeneratorServerFailuresLeaveNoFolder)
         const QString err = QString::fromUtf8(demo.readAllStandardError());
         EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(demo.exitCode(), c.status) << err.toStdString();
-        if (QByteArray(c.address).contains("PW"))
+        if (QByteArray(c.address).contains("PW")) {
             EXPECT_FALSE(err.contains(QLatin1String("PW"))) << "the password was printed";
+        }
         EXPECT_TRUE(entries(parent.path()).empty()) << "a folder was left behind";
     }
 }
