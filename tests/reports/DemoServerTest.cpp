@@ -78,6 +78,14 @@ QString scalar(const QString& query)
     return value;
 }
 
+// Takes a demo database of the cluster away with its logins (a run before may have left them).
+void dropDemo(const QString& name)
+{
+    scalar(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    for (const char* user : {"demo", "auditor", "velka_admin"})
+        scalar(QStringLiteral("DROP ROLE IF EXISTS %1_%2").arg(QLatin1String(user), name));
+}
+
 class DemoServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,6 +97,8 @@ protected:
 
 TEST_F(DemoServer, TwoDatabasesOnOneServerKeepTheirUsersAndAdministrators)
 {
+    dropDemo(QStringLiteral("demo_first"));
+    dropDemo(QStringLiteral("demo_second"));
     QTemporaryDir parent;
     const QString first = parent.filePath(QStringLiteral("first"));
     const QString second = parent.filePath(QStringLiteral("second"));
@@ -138,6 +148,9 @@ TEST_F(DemoServer, TwoDatabasesOnOneServerKeepTheirUsersAndAdministrators)
     EXPECT_EQ(grant.exitCode, 0) << grant.err.toStdString();
     const ProgramRun seen = sql(first, {QStringLiteral("-e"), QStringLiteral("SELECT COUNT(*) N FROM VELKA.EMPRESAS_PERMITIDAS")});
     EXPECT_EQ(seen.out, QStringLiteral("N\n4\n")) << seen.err.toStdString();
+
+    dropDemo(QStringLiteral("demo_first"));
+    dropDemo(QStringLiteral("demo_second"));
 }
 
 // A loader that may create databases and roles but not change a superuser: the
@@ -145,6 +158,8 @@ TEST_F(DemoServer, TwoDatabasesOnOneServerKeepTheirUsersAndAdministrators)
 // the database and the other logins. It takes them back; the role that was there stays.
 TEST_F(DemoServer, LoadThatFailsPartWayTakesBackWhatItMade)
 {
+    dropDemo(QStringLiteral("demo_partial"));
+    scalar(QStringLiteral("DROP ROLE IF EXISTS velka_loader_p"));
     QTemporaryDir parent;
     const QString loaderPassword = QStringLiteral("Ld%1x").arg(QCoreApplication::applicationPid());
     ASSERT_EQ(scalar(QStringLiteral("CREATE ROLE velka_loader_p LOGIN CREATEDB CREATEROLE PASSWORD '%1'").arg(loaderPassword)),
