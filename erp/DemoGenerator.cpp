@@ -853,12 +853,12 @@ DemoSummary generateDemoDatabase(const QString& dir, const DemoOptions& options)
         sql::raise(QStringLiteral("Cannot create folder %1").arg(dir));
 
     ConnectionSettings settings;
-    settings.user = QStringLiteral("DEMO");
+    settings.user = QStringLiteral("DEMO") + options.userSuffix;
     settings.password = randomUserPassword();
     settings.rolePassword = randomRolePassword();
     settings.defaultCompany = 1;
-    settings.otherUsers = {{QStringLiteral("AUDITOR"), randomUserPassword()}};
-    settings.administrator = {QString::fromLatin1(AdministratorName), randomUserPassword(), true};
+    settings.otherUsers = {{QStringLiteral("AUDITOR") + options.userSuffix, randomUserPassword()}};
+    settings.administrator = {QString::fromLatin1(AdministratorName) + options.userSuffix, randomUserPassword(), true};
 
     // DEMO sees three of the four companies; AUDITOR sees them all.
     DatabaseSetup setup;

@@ -17,6 +17,9 @@ struct DemoOptions {
     QDate referenceDate = QDate::currentDate(); // "today" of the demo data
     int suppliers = 300;
     int hashIterations = 120000;
+    // Appended to every user name (DEMO, AUDITOR, VELKA_ADMIN): the login roles of a
+    // database on a server shared with other databases belong to that database.
+    QString userSuffix;
 };
 
 struct DemoSummary {

@@ -123,7 +123,8 @@ QByteArray literal(PGconn* c, const QByteArray& text)
 }
 
 // A login role with a SCRAM verifier computed here, so the password never reaches the server's logs.
-void createLogin(PGconn* c, const QString& user, const QString& password)
+// Returns true when it created the role, false when it set the password of an existing one.
+bool createLogin(PGconn* c, const QString& user, const QString& password)
 {
     const QByteArray name = user.toLower().toUtf8();
     char* verifier = PQencryptPasswordConn(c, password.toUtf8().constData(), name.constData(), "scram-sha-256");
@@ -141,7 +142,7 @@ void createLogin(PGconn* c, const QString& user, const QString& password)
             QThread::msleep(20 * attempt);
         Result alter(PQexec(c, ("ALTER ROLE " + id + " LOGIN PASSWORD " + v).constData()));
         if (PQresultStatus(alter.get()) == PGRES_COMMAND_OK)
-            return;
+            return false;
         const char* alterState = PQresultErrorField(alter.get(), PG_DIAG_SQLSTATE);
         if (!alterState || qstrcmp(alterState, "42704") != 0) { // other than "does not exist"
             last = lastError(c, alter.get());
@@ -149,7 +150,7 @@ void createLogin(PGconn* c, const QString& user, const QString& password)
         }
         Result create(PQexec(c, ("CREATE ROLE " + id + " LOGIN PASSWORD " + v).constData()));
         if (PQresultStatus(create.get()) == PGRES_COMMAND_OK)
-            return;
+            return true;
         last = lastError(c, create.get());
     }
     fail(QStringLiteral("server: cannot create the login role %1: %2").arg(user, last));
@@ -294,6 +295,21 @@ QByteArray serverGrantSql()
     return sql;
 }
 
+QByteArray serverAdministratorGrantSql(const QString& administrator)
+{
+    // Folded as the server folds a name written plainly, then quoted.
+    const QByteArray a = '"' + administrator.toLower().toUtf8().replace('"', "\"\"") + '"';
+    QByteArray sql;
+    for (const QString& schema : schemaNames()) {
+        const QByteArray s = schema.toLower().toUtf8();
+        sql += "GRANT USAGE, CREATE ON SCHEMA " + s + " TO " + a + ";\n"
+               "GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA " + s + " TO " + a + ";\n"
+               "GRANT ALL PRIVILEGES ON ALL SEQUENCES IN SCHEMA " + s + " TO " + a + ";\n"
+               "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA " + s + " TO " + a + ";\n";
+    }
+    return sql;
+}
+
 void reloadServerRows(const QString& adminAddress, const QString& sourceFolder)
 {
     Conn c = connect(adminAddress, {});
@@ -328,17 +344,30 @@ QString serverAddressForClients(const QString& adminAddress)
 
 namespace {
 
-// Creates the database named by adminAddress's dbname with its schemas, routines,
-// the privileges of velka_user and the role's password hash; returns a connection to it.
-Conn createSchemas(const QString& adminAddress, const QString& erpRole, const QString& rolePassword, int hashIterations)
+// The name of the database adminAddress asks to create. Throws velka::Exception when
+// it names none or a system database.
+QByteArray databaseToCreate(const QString& adminAddress)
 {
     const QByteArray name = databaseName(adminAddress);
     if (name.isEmpty() || name == "postgres" || name == "template0" || name == "template1")
         fail(QStringLiteral("the server address must name the database to create (dbname)"));
-    {
-        Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
-        exec(admin.get(), "CREATE DATABASE " + identifier(admin.get(), QString::fromUtf8(name)) + " ENCODING 'UTF8'");
-    }
+    return name;
+}
+
+// Creates the (empty) database name. Throws velka::Exception with the server's reason.
+void createDatabase(const QString& adminAddress, const QByteArray& name)
+{
+    Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
+    exec(admin.get(), "CREATE DATABASE " + identifier(admin.get(), QString::fromUtf8(name)) + " ENCODING 'UTF8'");
+}
+
+// Fills the database name, just created, with its schemas, routines, the privileges
+// of velka_user and the hash of the role's password; returns a connection to it.
+// Appends to createdRoles every role it creates. Throws velka::Exception with the
+// server's reason; what it made stays for the caller to take back.
+Conn createSchemas(const QString& adminAddress, const QByteArray& name, const QString& erpRole,
+                   const QString& rolePassword, int hashIterations, QStringList& createdRoles)
+{
     Conn c = connect(adminAddress, {});
     exec(c.get(), "SET client_min_messages = warning");
     exec(c.get(), "REVOKE ALL ON DATABASE " + identifier(c.get(), QString::fromUtf8(name)) + " FROM PUBLIC");
@@ -346,8 +375,10 @@ Conn createSchemas(const QString& adminAddress, const QString& erpRole, const QS
     exec(c.get(), "REVOKE CREATE ON SCHEMA public FROM PUBLIC");
     exec(c.get(), db::pgDialectSql());
     Result role(PQexec(c.get(), "SELECT 1 FROM pg_roles WHERE rolname = 'velka_user'"));
-    if (PQntuples(role.get()) == 0)
+    if (PQntuples(role.get()) == 0) {
         exec(c.get(), "CREATE ROLE velka_user NOLOGIN");
+        createdRoles.append(QStringLiteral("velka_user"));
+    }
     exec(c.get(), serverAccessSql);
     for (const SchemaDefinition& schema : schemaDefinitions()) {
         const QByteArray s = schema.name.toLower().toUtf8();
@@ -375,25 +406,81 @@ Conn createSchemas(const QString& adminAddress, const QString& erpRole, const QS
     return c;
 }
 
+// Every user of the folder as a login role, and the administrator (when named) with
+// every privilege on the ERP's schemas, logging on without the role. Appends to
+// createdRoles every role it creates.
+void createLogins(PGconn* c, const ConnectionSettings& settings, const AccessUser& administrator,
+                  QStringList& createdRoles)
+{
+    if (createLogin(c, settings.user, settings.password))
+        createdRoles.append(settings.user);
+    for (const AccessUser& u : settings.otherUsers) {
+        if (createLogin(c, u.name, u.password))
+            createdRoles.append(u.name);
+    }
+    if (!administrator.name.isEmpty()) {
+        if (createLogin(c, administrator.name, administrator.password))
+            createdRoles.append(administrator.name);
+        exec(c, serverAdministratorGrantSql(administrator.name));
+    }
+}
+
+// Takes back what a failed creation made: the database and the roles it created.
+// Never throws: the creation's own reason is the one to report.
+void takeBack(const QString& adminAddress, const QStringList& createdRoles) noexcept
+{
+    try {
+        dropServerDatabase(adminAddress);
+        dropServerRoles(adminAddress, createdRoles);
+    } catch (...) {
+        // The server is gone too.
+    }
+}
+
 } // namespace
 
-void createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations)
+QString serverDatabaseName(const QString& address)
 {
-    const ConnectionSettings settings = readSettingsFile(sourceFolder);
-    Conn c = createSchemas(adminAddress, settings.role, settings.rolePassword, hashIterations);
-    // Every user of the folder as a login role.
-    createLogin(c.get(), settings.user, settings.password);
-    for (const AccessUser& u : settings.otherUsers)
-        createLogin(c.get(), u.name, u.password);
+    return QString::fromUtf8(databaseName(address));
+}
 
-    loadRows(c.get(), sourceFolder);
-    exec(c.get(), "ANALYZE");
+void dropServerRoles(const QString& adminAddress, const QStringList& roles)
+{
+    if (roles.isEmpty())
+        return;
+    Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
+    for (const QString& role : roles) {
+        // A role that another database came to use meanwhile stays: its objects keep it.
+        Result drop(PQexec(admin.get(), ("DROP ROLE IF EXISTS " + identifier(admin.get(), role)).constData()));
+    }
+}
+
+QStringList createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations,
+                                 bool withAdministrator)
+{
+    const QByteArray name = databaseToCreate(adminAddress);
+    const ConnectionSettings settings = readSettingsFile(sourceFolder);
+    const AccessUser administrator = withAdministrator ? readAdministratorSettings(sourceFolder) : AccessUser{};
+    createDatabase(adminAddress, name);
+    // From here on a failure takes back what this load made: the database, and the
+    // roles it created (roles that were there before keep existing).
+    QStringList createdRoles;
+    try {
+        Conn c = createSchemas(adminAddress, name, settings.role, settings.rolePassword, hashIterations, createdRoles);
+        createLogins(c.get(), settings, administrator, createdRoles);
+        loadRows(c.get(), sourceFolder);
+        exec(c.get(), "ANALYZE");
+    } catch (...) {
+        takeBack(adminAddress, createdRoles);
+        throw;
+    }
+    return createdRoles;
 }
 
 void createEmptyServerDatabase(const QString& adminAddress, const QString& rolePassword, int hashIterations)
 {
-    const QByteArray name = databaseName(adminAddress);
-    if (!name.isEmpty()) {
+    const QByteArray name = databaseToCreate(adminAddress);
+    {
         Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
         const std::array<const char*, 1> values{name.constData()};
         Result found(PQexecParams(admin.get(), "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr,
@@ -401,16 +488,14 @@ void createEmptyServerDatabase(const QString& adminAddress, const QString& roleP
         if (PQntuples(found.get()) > 0)
             fail(QStringLiteral("the server database %1 exists already").arg(QString::fromUtf8(name)));
     }
+    createDatabase(adminAddress, name);
+    QStringList createdRoles;
     try {
-        Conn c = createSchemas(adminAddress, QString::fromLatin1(ErpRole), rolePassword, hashIterations);
+        Conn c = createSchemas(adminAddress, name, QString::fromLatin1(ErpRole), rolePassword, hashIterations,
+                               createdRoles);
         exec(c.get(), "ANALYZE");
     } catch (...) {
-        // The database did not exist: what was made of it goes.
-        try {
-            dropServerDatabase(adminAddress);
-        } catch (...) {
-            // The first failure is the one to report.
-        }
+        takeBack(adminAddress, createdRoles);
         throw;
     }
 }

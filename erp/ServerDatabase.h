@@ -23,13 +23,26 @@ QByteArray serverSchemaSql(const QByteArray& embeddedSchemaSql);
 // accounting inconsistencies).
 QByteArray serverGrantSql();
 
+// The grants of the administrator account on the server: every privilege on the
+// ERP's schemas, their tables and routines (it logs on without the role).
+QByteArray serverAdministratorGrantSql(const QString& administrator);
+
 // Creates the database named by address's dbname on the server and loads it
 // from an embedded database folder (every table, every row), with the folder's
-// users and role from its settings file. adminAddress is a libpq address of a
-// role allowed to create databases and roles (its password from the libpq
-// password file, never from the command line). Throws velka::Exception with the
-// server's reason. The role's password hash uses hashIterations.
-void createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations = 10000);
+// users and role from its settings file; withAdministrator also makes the login
+// of the settings file's [administration] account, with the grants above.
+// adminAddress is a libpq address of a role allowed to create databases and
+// roles (its password from the libpq password file, never from the command
+// line). A login role that exists already gets the folder's password. Returns
+// the roles it created. Throws velka::Exception with the server's reason; a load
+// that fails once the database exists drops it and the roles it created. The
+// role's password hash uses hashIterations.
+QStringList createServerDatabase(const QString& adminAddress, const QString& sourceFolder, int hashIterations = 10000,
+                                 bool withAdministrator = false);
+
+// Drops the roles (as createServerDatabase returned them) that no database uses;
+// one still in use stays. Throws velka::Exception when the server cannot be reached.
+void dropServerRoles(const QString& adminAddress, const QStringList& roles);
 
 // Creates the database named by adminAddress's dbname as createServerDatabase does,
 // with no users and a fresh database's own rows, the role VELKA_USER's password
@@ -47,5 +60,9 @@ void dropServerDatabase(const QString& adminAddress);
 // The address of that database for the settings file: the admin address with
 // its user and password left out.
 QString serverAddressForClients(const QString& adminAddress);
+
+// The database an address names (its dbname), or an empty text when it names none
+// or cannot be read.
+QString serverDatabaseName(const QString& address);
 
 } // namespace velka::erp

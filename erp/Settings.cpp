@@ -116,6 +116,10 @@ QStringList connectionParams(const QString& dir, const QString& user, const QStr
 void setSettingsServer(const QString& dir, const QString& server)
 {
     ConnectionSettings s = readSettingsFile(dir);
+    // The administrator account stays with the file (readSettingsFile leaves it out).
+    const QSettings ini(settingsFilePath(dir), QSettings::IniFormat);
+    s.administrator = {ini.value(QStringLiteral("administration/user")).toString(),
+                       ini.value(QStringLiteral("administration/password")).toString(), true};
     s.server = server;
     writeSettingsFile(dir, s);
 }

@@ -60,7 +60,8 @@ AccessUser readAdministratorSettings(const QString& dir);
 QStringList connectionParams(const QString& dir, const QString& user, const QString& password,
                              const QString& server = QString());
 
-// Points the settings file of dir at a server database (keeps everything else).
+// Points the settings file of dir at a server database (keeps everything else, the
+// [administration] section included).
 void setSettingsServer(const QString& dir, const QString& server);
 
 // The value of a name=value line, name compared without regard to case; null when missing.

@@ -337,6 +337,40 @@ TEST_F(OutputFiles, DemoGeneratorWithoutAnOutputFolderIsAUsageError)
     }
 }
 
+// --server takes no password (a command line is seen by every user), and a load
+// that cannot reach its server leaves no folder behind.
+TEST_F(OutputFiles, DemoGeneratorServerFailuresLeaveNoFolder)
+{
+    const struct {
+        const char* address;
+        int status;
+    } cases[] = {
+        {"postgresql://demo:PW@127.0.0.1:1/demo_x", 2},
+        {"postgres://:PW@127.0.0.1:1/demo_x", 2},
+        {"host=127.0.0.1 port=1 password=PW dbname=demo_x", 2},
+        {"postgresql://127.0.0.1:1/demo_x?password=PW", 2},
+        {"host=127.0.0.1 port=1 dbname='demo x'", 2}, // not a name its users' names can end in
+        {"host=127.0.0.1 port=1", 2},                 // no database named
+        {"host=127.0.0.1 port=1 connect_timeout=5 dbname=demo_x", 1}, // nothing listens there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        QTemporaryDir parent;
+        QProcess demo;
+        demo.start(QStringLiteral(VELKA_DEMO_DB_PROGRAM),
+                   {QStringLiteral("--out"), parent.filePath(QStringLiteral("db")), QStringLiteral("--advances"),
+                    QStringLiteral("5"), QStringLiteral("--server"), QString::fromLatin1(c.address)});
+        ASSERT_TRUE(demo.waitForFinished(120000));
+        const QString err = QString::fromUtf8(demo.readAllStandardError());
+        EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(demo.exitCode(), c.status) << err.toStdString();
+        if (QByteArray(c.address).contains("PW")) {
+            EXPECT_FALSE(err.contains(QLatin1String("PW"))) << "the password was printed";
+        }
+        EXPECT_TRUE(entries(parent.path()).empty()) << "a folder was left behind";
+    }
+}
+
 TEST_F(OutputFiles, InterruptedDemoGeneratorLeavesNoFolder)
 {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {

@@ -28,7 +28,8 @@ advancetest::AdvanceRows mendedRulesRows()
     } suppliers[] = {{31, "NOTA LIGADA"},    {32, "PARCELA E OCORRENCIA"}, {33, "TITULO PAGO"},
                      {34, "DOIS REGISTROS"}, {35, "DUAS PARCELAS"},        {36, "VIAGEM"},
                      {37, "VALOR REGISTRADO"}, {38, "SEM CAMBIO"},         {39, "PROPRIA LINHA"},
-                     {40, "TITULO E DOIS REGISTROS"}};
+                     {40, "TITULO E DOIS REGISTROS"}, {41, "SEM REGISTRO"},      {42, "DOIS TITULOS PAGOS"},
+                     {43, "PARCELA E TITULO"}};
     for (const auto& s : suppliers)
         rows.supplier({.code = s.code, .name = QString::fromLatin1(s.name)});
     const QDate issued(2024, 3, 5);
@@ -93,6 +94,24 @@ advancetest::AdvanceRows mendedRulesRows()
     // of 300: the payment counts once, on the advance at its value.
     rows.advance({.title = 310, .supplier = 40, .issued = issued, .value = 1000, .records = QList<double>{600, 400}});
     rows.titlePaid(310, {.title = 910, .date = {2024, 3, 15}, .value = 300, .paid = 300});
+
+    // 311: national advance of 700 with no advance record pays a title of 250: the
+    // title counts, at the advance title's value.
+    rows.advance({.title = 311, .supplier = 41, .issued = {2024, 3, 8}, .value = 700, .records = QList<double>{}});
+    rows.titlePaid(311, {.title = 911, .date = {2024, 3, 10}, .value = 250, .paid = 250});
+
+    // 312: national advance of 500 pays two titles of 300: each is within the
+    // advance by itself, so both count (600, a balance of -100).
+    rows.advance({.title = 312, .supplier = 42, .issued = issued, .value = 500});
+    rows.titlePaid(312, {.title = 912, .date = {2024, 3, 15}, .value = 300, .paid = 300});
+    rows.titlePaid(312, {.title = 922, .date = {2024, 3, 16}, .value = 300, .paid = 300});
+
+    // 313: national advance of 500 pays an instalment of 300 and a title of 300:
+    // the title with the instalments passes the advance and is left out.
+    rows.advance({.title = 313, .supplier = 43, .issued = issued, .value = 500});
+    rows.invoice({.id = 813, .number = 9813, .issued = {2024, 3, 11}, .entered = {2024, 3, 12}, .total = 300});
+    rows.instalment(813, 313, 300);
+    rows.titlePaid(313, {.title = 913, .date = {2024, 3, 15}, .value = 300, .paid = 300});
     return rows;
 }
 
@@ -115,6 +134,9 @@ TEST_F(ReportMendedRules, EveryStatementCountsEachAdvanceOnceInNationalCurrency)
         {308, "no closing rate: the issue-date quotation converts every branch", 500, 0, 150},
         {309, "compensation on the advance's own row converted", 400, 80, 40},
         {310, "a title paid with an advance of two records counted once", 1000, 300, 0},
+        {311, "a title paid with an advance that has no advance record", 700, 250, 0},
+        {312, "titles paid with the advance tested one by one, not by their running total", 500, 600, 0},
+        {313, "a paid title that passes the advance with the instalments left out", 500, 300, 0},
     };
     const Rows main = runStatement(ReportStatement::Relatorio, marchFilters());
     const Rows synthetic = runStatement(ReportStatement::RelatorioSintetico, marchFilters());
@@ -160,6 +182,9 @@ TEST_F(ReportMendedRules, DetailLinesRunFromTheAdvanceValue)
         {302, {{"TIT - AD-302", 400, 0, 0, 400}, {"NF - 9802", 400, 120, 0, 280}, {"OCR-ACERTO 302", 400, 280, 0, 0}}},
         {308, {{"TIT - AD-308", 500, 0, 0, 500}, {"TIT - RC-708", 500, 0, 150, 350}}},
         {310, {{"TIT.AD DUP-910", 1000, 300, 0, 700}}},
+        {311, {{"TIT.AD DUP-911", 700, 250, 0, 450}}},
+        {312, {{"TIT.AD DUP-912", 500, 300, 0, 200}, {"TIT.AD DUP-922", 500, 300, 0, -100}}},
+        {313, {{"NF - 9813", 500, 300, 0, 200}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chave);
@@ -174,6 +199,49 @@ TEST_F(ReportMendedRules, DetailLinesRunFromTheAdvanceValue)
             EXPECT_NEAR(num(rows[i], "SALDO"), c.lines[i].saldo, 1e-9);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// With no national currency configured, every branch reads the configuration the
+// same way: a title in index 1 is converted by that index's quotation (here 2.0)
+// in the advance's line, its own row and its documents alike, so the advance has
+// one row and one value.
+class ReportNoNationalCurrency : public advancetest::AdvanceSuite {
+public:
+    static void SetUpTestSuite()
+    {
+        advancetest::AdvanceRows rows;
+        rows.company(1, "EMPRESA UM");
+        rows.account(100, "ADIANTAMENTOS");
+        rows.supplier({.code = 51, .name = QStringLiteral("SEM MOEDA NACIONAL")});
+        rows.nationalCurrency(std::nullopt);
+        rows.quotation(1, {2024, 1, 1}, 2.0);
+        // 321: 700 in index 1 with an instalment of 300.
+        rows.advance({.title = 321, .supplier = 51, .issued = {2024, 3, 5}, .value = 700});
+        rows.invoice({.id = 821, .number = 9821, .issued = {2024, 3, 11}, .entered = {2024, 3, 12}, .total = 300});
+        rows.instalment(821, 321, 300);
+        setUpSuite(rows, true);
+    }
+};
+
+TEST_F(ReportNoNationalCurrency, OneAdvanceHasOneValueInEveryStatement)
+{
+    const Rows main = runStatement(ReportStatement::Relatorio, marchFilters());
+    expectFigures(main, {321, "index 1 converted by its quotation in every branch", 1400, 600, 0});
+
+    const Rows synthetic = runStatement(ReportStatement::RelatorioSintetico, marchFilters());
+    ASSERT_EQ(synthetic.size(), 1u);
+    EXPECT_NEAR(num(synthetic.front(), "VALOR_ADIANTAMENTO"), 1400, 1e-9);
+    EXPECT_NEAR(num(synthetic.front(), "COMPENSADO"), 600, 1e-9);
+
+    const Rows detail = runDetail(321, marchFilters());
+    ASSERT_EQ(detail.size(), 2u);
+    for (const Row& line : detail)
+        EXPECT_NEAR(num(line, "VALOR_ADIANTAMENTO"), 1400, 1e-9) << line.value("DOC").toString().toStdString();
+    EXPECT_NEAR(num(detail.back(), "SALDO"), 800, 1e-9);
 }
 
 } // namespace

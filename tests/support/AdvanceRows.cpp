@@ -78,8 +78,18 @@ void AdvanceRows::supplier(const Supplier& s)
 void AdvanceRows::currency(int code, const QString& name, const QDate& quotedFrom, double quotation)
 {
     add("INSERT INTO VELKA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (?, ?)", {code, name});
+    this->quotation(code, quotedFrom, quotation);
+}
+
+void AdvanceRows::quotation(int code, const QDate& quotedFrom, double value)
+{
     add("INSERT INTO VELKA_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (?, ?, ?)",
-        {code, day(quotedFrom), quotation});
+        {code, day(quotedFrom), value});
+}
+
+void AdvanceRows::nationalCurrency(std::optional<int> code)
+{
+    add("UPDATE VELKA.CONFIG_VELKA SET MOEDA_NACIONAL = ?", {code ? QVariant(*code) : QVariant()});
 }
 
 void AdvanceRows::occurrenceKind(int id, const QString& description)

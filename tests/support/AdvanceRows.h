@@ -96,6 +96,10 @@ public:
     void supplier(const Supplier& supplier);
     // An index of a foreign currency with one quotation (national currency per unit).
     void currency(int code, const QString& name, const QDate& quotedFrom, double quotation);
+    // A quotation of an index from a date on (the national currency's included).
+    void quotation(int code, const QDate& quotedFrom, double value);
+    // VELKA.CONFIG_VELKA.MOEDA_NACIONAL; nullopt: NULL (not configured).
+    void nationalCurrency(std::optional<int> code);
     // A kind of occurrence, and the kind that records an advance settlement in a company.
     void occurrenceKind(int id, const QString& description);
     void settlementOccurrence(int company, int kind);
