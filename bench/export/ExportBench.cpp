@@ -64,6 +64,7 @@ int exportOnce(const QString& data, const QString& path)
         db::TQuery q;
         q.setDatabaseName(QStringLiteral("Bench"));
         q.setSql(QString::fromLatin1(kSelect));
+        q.setUniDirectional(true); // as velka-report --xlsx reads its rows
         q.Open();
         xlsx::writeQueryToXlsx(q, path);
         std::printf("figures %.1f %.1f %.1f %lld\n", clock.wallMs(), clock.cpuMs(), bench::peakMiB(),
