@@ -62,8 +62,10 @@ void TF_Print_Form5::exportar_excel2(db::TQuery& Q_Registro, const QString& cami
                 xlsx::beginQueryExport(XLS, caminho);
                 xlsx::writeQueryRows(Q_Registro, XLS.sheet(0));
             });
-            if (!done)
-                return; // the user's cancel: nothing saved, nothing to say
+            if (!done) {
+                XLS.discard(); // the user's cancel: nothing saved, nothing to say
+                return;
+            }
             XLS.save();
         }
         if (ui::MessageBoxes::show({QStringLiteral(".:: Processo Concluído ::."),
@@ -72,6 +74,7 @@ void TF_Print_Form5::exportar_excel2(db::TQuery& Q_Registro, const QString& cami
             == ui::MsgResult::Yes)
             abrir_planilha(XLS.fileName());
     } catch (const std::exception&) {
+        XLS.discard();
         ui::information(
             QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."));
     }
@@ -97,12 +100,13 @@ void TF_Print_Form5::exportar_excel(db::TQuery& Q_Registro, const QString& camin
     if (!mayOverwrite(caminho))
         return;
     xlsx::XlsxWriter workbook;
+    workbook.setFileName(caminho);
     {
         LongDatabaseOperation wait(this, tr("Exportando..."));
         if (!wait.run([&] { xlsx::writeQueryCells(Q_Registro, workbook.sheet(0), NumeroTotalColunas); }))
             return; // the user's cancel: nothing saved
     }
-    workbook.saveAs(caminho);
+    workbook.save();
     ui::information(QStringLiteral("Relatório exportado com sucesso"));
 }
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -40,6 +41,15 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Processor time of the process (the statement may run on another thread): the
+// figure that holds on a shared machine.
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 double millisecondsOf(const std::function<void()>& work)
@@ -73,11 +83,13 @@ double runLookup(TF_PesquisaGlobal5& dialog, const std::function<void()>& action
     return shownAfter;
 }
 
-double timeSearch(TF_PesquisaGlobal5& dialog, const QString& word, int& rowsSeen)
+double timeSearch(TF_PesquisaGlobal5& dialog, const QString& word, int& rowsSeen, std::vector<double>& cpu)
 {
     dialog.Word_Search->setText(word);
     dialog.ComboBox2->setCurrentText(QStringLiteral("Iniciado"));
+    const double cpuStart = processCpuMs();
     const double ms = millisecondsOf([&] { dialog.Pesquisar1Click(dialog.Pesquisar1); });
+    cpu.push_back(processCpuMs() - cpuStart);
     rowsSeen = dialog.Query->Active() ? dialog.Query->fetchedRowCount() : -1;
     return ms;
 }
@@ -109,16 +121,17 @@ int main(int argc, char** argv)
         QString word;
         std::vector<double> ms;
         int rows = 0;
+        std::vector<double> cpu;
     };
     std::vector<Figure> searches = {
-        {"many rows start with the word (\"Comercial\")", QStringLiteral("Comercial"), {}, 0},
-        {"one row starts with the word (\"Distribuidora 012345\")", QStringLiteral("Distribuidora 012345"), {}, 0},
-        {"no row starts with the word (\"Iniciado\")", QStringLiteral("Iniciado"), {}, 0},
+        {"many rows start with the word (\"Comercial\")", QStringLiteral("Comercial"), {}, 0, {}},
+        {"one row starts with the word (\"Distribuidora 012345\")", QStringLiteral("Distribuidora 012345"), {}, 0, {}},
+        {"no row starts with the word (\"Iniciado\")", QStringLiteral("Iniciado"), {}, 0, {}},
     };
     std::vector<double> sorts;
     for (int r = 0; r < kRepeats; ++r) {
         for (Figure& f : searches)
-            opens.push_back(runLookup(dialog, [&] { f.ms.push_back(timeSearch(dialog, f.word, f.rows)); }));
+            opens.push_back(runLookup(dialog, [&] { f.ms.push_back(timeSearch(dialog, f.word, f.rows, f.cpu)); }));
         runLookup(dialog, [&] {
             sorts.push_back(millisecondsOf([&] { dialog.DBGrid1TitleClick(1); }));
         });
@@ -126,7 +139,8 @@ int main(int argc, char** argv)
 
     std::printf("open (statement wrapped, first rows):            median %7.2f ms\n", median(opens));
     for (const Figure& f : searches)
-        std::printf("search \"Iniciado\", %-52s median %7.2f ms (rows read: %d)\n", f.what, median(f.ms), f.rows);
+        std::printf("search \"Iniciado\", %-52s median %7.2f ms, processor %7.2f ms (rows read: %d)\n", f.what,
+                    median(f.ms), median(f.cpu), f.rows);
     std::printf("title sort of the whole table (\"Código\"):        median %7.2f ms\n", median(sorts));
     return 0;
 }

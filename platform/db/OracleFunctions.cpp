@@ -687,11 +687,53 @@ void fnTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_double(ctx, t / p);
 }
 
+// UPPER or LOWER of a text whose letters are ASCII or Latin-1 (names and
+// words, what a lookup search compares on every row), mapped byte by byte in
+// UTF-8 without a trip through QString. Returns false, with no result set, for
+// any other value: QString's case mapping then decides. Same result either way.
+bool mapCaseInPlace(sqlite3_context* ctx, sqlite3_value* v, bool upper)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return false;
+    const auto* in = sqlite3_value_text(v);
+    const int n = sqlite3_value_bytes(v);
+    if (!in || n == 0)
+        return false;
+    auto* out = static_cast<unsigned char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(n) + 1));
+    if (!out) {
+        sqlite3_result_error_nomem(ctx);
+        return true;
+    }
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = in[i];
+        if (c < 0x80) {
+            out[i] = upper ? (c >= 'a' && c <= 'z' ? c - 0x20 : c) : (c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+            continue;
+        }
+        // U+00C0..U+00FF: C3 80..BF. Capitals C3 80..9E and small letters C3 A0..BE,
+        // 0x20 apart, but for × (C3 97) and ÷ (C3 B7); ß and ÿ have no capital of their own here.
+        const unsigned char d = i + 1 < n ? in[i + 1] : 0;
+        if (c != 0xC3 || d < 0x80 || d > 0xBF || (upper && (d == 0x9F || d == 0xBF))) {
+            sqlite3_free(out);
+            return false;
+        }
+        out[i] = c;
+        if (upper)
+            out[i + 1] = d >= 0xA0 && d <= 0xBE && d != 0xB7 ? d - 0x20 : d;
+        else
+            out[i + 1] = d <= 0x9E && d != 0x97 ? d + 0x20 : d;
+        ++i;
+    }
+    out[n] = 0;
+    sqlite3_result_text(ctx, reinterpret_cast<const char*>(out), n, sqlite3_free);
+    return true;
+}
+
 void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         sqlite3_result_null(ctx);
-    else if (!textTooLong(ctx, "UPPER", textBytes(argv[0])))
+    else if (!textTooLong(ctx, "UPPER", textBytes(argv[0])) && !mapCaseInPlace(ctx, argv[0], true))
         resultText(ctx, valueText(argv[0]).toUpper());
 }
 
@@ -699,7 +741,7 @@ void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]))
         sqlite3_result_null(ctx);
-    else if (!textTooLong(ctx, "LOWER", textBytes(argv[0])))
+    else if (!textTooLong(ctx, "LOWER", textBytes(argv[0])) && !mapCaseInPlace(ctx, argv[0], false))
         resultText(ctx, valueText(argv[0]).toLower());
 }
 

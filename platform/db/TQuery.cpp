@@ -236,6 +236,13 @@ void TQuery::setParallelBranches(bool on)
     m_parallelBranches = on;
 }
 
+void TQuery::setUniDirectional(bool on)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    m_uniDirectional = on;
+}
+
 void TQuery::Prepare()
 {
     ensurePrepared(acquireConnection());
@@ -282,6 +289,7 @@ void TQuery::Open()
     }
     m_columnCount = m_statement->columnCount();
     m_rows.reset(m_columnCount);
+    m_rowBase = 0;
     m_fetchedAll = false;
     m_state = DataSetState::Browse;
     try {
@@ -335,6 +343,7 @@ void TQuery::closeCursor()
         m_statement->finish();
     m_fields.clear();
     m_rows.reset(0);
+    m_rowBase = 0;
     m_editRow.clear();
     m_columnCount = 0;
     m_current = -1;
@@ -438,7 +447,32 @@ void TQuery::moveTo(int row)
     const bool changed = row != m_current;
     m_current = row;
     if (changed)
-        emit currentRowChanged(row);
+        emit currentRowChanged(m_rowBase + row);
+}
+
+// Rows a forward-only query holds before it drops them: under the first block
+// of the row store, so it never takes the large blocks.
+constexpr int kForwardOnlyRows = 32;
+
+void TQuery::keepCurrentRowOnly()
+{
+    std::vector<QVariant> kept;
+    kept.reserve(static_cast<size_t>(m_columnCount));
+    const Cell* current = m_rows.row(m_current);
+    for (int c = 0; c < m_columnCount; ++c)
+        kept.push_back(RowStore::value(current[c]));
+    m_rowBase += m_current;
+    m_rows.reset(m_columnCount);
+    Cell* row = m_rows.appendRow();
+    for (int c = 0; c < m_columnCount; ++c)
+        m_rows.set(row[c], kept[static_cast<size_t>(c)]);
+    m_current = 0;
+}
+
+void TQuery::refuseBackward() const
+{
+    if (m_uniDirectional)
+        throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
 }
 
 // --- cursor ---
@@ -446,6 +480,8 @@ void TQuery::moveTo(int row)
 void TQuery::First()
 {
     checkBrowse();
+    if (m_rowBase + m_current > 0)
+        refuseBackward();
     m_bof = true;
     m_eof = m_rows.rows() == 0;
     if (m_rows.rows() > 0)
@@ -457,6 +493,8 @@ void TQuery::Next()
     checkBrowse();
     if (m_eof)
         return;
+    if (m_uniDirectional && m_current + 1 == m_rows.rows() && m_rows.rows() >= kForwardOnlyRows)
+        keepCurrentRowOnly();
     if (m_current + 1 < m_rows.rows() || fetchMore(1) == 1) {
         moveTo(m_current + 1);
         m_bof = false;
@@ -468,6 +506,7 @@ void TQuery::Next()
 void TQuery::Prior()
 {
     checkBrowse();
+    refuseBackward();
     if (m_current <= 0) {
         m_bof = true;
         return;
@@ -520,12 +559,18 @@ int TQuery::RecordCount()
     checkActive();
     while (fetchMore(1024) > 0) {
     }
-    return m_rows.rows();
+    return m_rowBase + m_rows.rows();
 }
 
 void TQuery::setRecNo(int recNo)
 {
     checkBrowse();
+    if (m_uniDirectional) {
+        if (recNo < RecNo())
+            refuseBackward();
+        MoveBy(recNo - RecNo());
+        return;
+    }
     while (recNo > m_rows.rows() && fetchMore(1) == 1) {
     }
     if (recNo < 1 || recNo > m_rows.rows())
@@ -576,6 +621,7 @@ bool TQuery::Locate(const QString& fieldNames, const QVariant& values, LocateOpt
     if (wanted.size() != names.size())
         throw EDatabaseError(QStringLiteral("Locate: %1 fields but %2 values").arg(names.size()).arg(wanted.size()));
     std::vector<TField*> fields;
+    refuseBackward();
     for (const QString& n : names)
         fields.push_back(&FieldByName(n.trimmed()));
     for (int row = 0;; ++row) {

@@ -66,6 +66,15 @@ public:
     bool parallelBranches() const { return m_parallelBranches; }
     void setParallelBranches(bool on);
 
+    // Forward only: rows the cursor has left are dropped, a few at a time, so a
+    // result of any length is read in the memory of a few rows. For a query
+    // read once from its first row to its last (an export), never one a view
+    // shows. Moving back (Prior, First past the first row, Locate, an earlier
+    // RecNo) then throws EDatabaseError; RecNo and RecordCount still count from
+    // the first row. Throws EDatabaseError while the query is open.
+    bool UniDirectional() const { return m_uniDirectional; }
+    void setUniDirectional(bool on);
+
     // --- parameters ---
     int ParamCount() const { return static_cast<int>(m_params.size()); }
     TParam& Params(int index);
@@ -107,7 +116,7 @@ public:
     // Reads all rows to count them.
     int RecordCount();
     // 1-based number of the current row (0 when there is none).
-    int RecNo() const { return m_current >= 0 ? m_current + 1 : 0; }
+    int RecNo() const { return m_current >= 0 ? m_rowBase + m_current + 1 : 0; }
     void setRecNo(int recNo);
     // Finds the first row whose fields (names separated by ';') equal the values
     // (one QVariant, or a QVariantList for several fields); makes it current.
@@ -167,6 +176,9 @@ private:
     void checkActive() const;
     void checkBrowse();
     void moveTo(int row);
+    // Forward only: drops every fetched row but the current one.
+    void keepCurrentRowOnly();
+    void refuseBackward() const;
     QVariant cell(int row, int column) const;
     QVariant currentValue(int column) const;
     // The stored cell of the current row; nullptr while editing or without a row.
@@ -190,7 +202,9 @@ private:
     bool m_parallelBranches = false;
     int m_columnCount = 0;
     int m_undecided = 0; // fields whose type waits for a non-null value
+    bool m_uniDirectional = false;
     RowStore m_rows; // fetched rows
+    int m_rowBase = 0; // rows dropped before the first of m_rows (forward only)
     std::vector<QVariant> m_editRow;
     int m_current = -1;
     bool m_eof = true;

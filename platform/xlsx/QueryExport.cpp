@@ -83,7 +83,7 @@ QString reportSheetName()
 
 void beginQueryExport(XlsxWriter& writer, const QString& path)
 {
-    writer.sheet(0).clear();
+    writer.discard();
     writer.setFileName(path);
     writer.addSheet();
     writer.sheet(0).setName(reportSheetName());
@@ -121,12 +121,15 @@ void writeQueryCells(db::TQuery& query, Worksheet& sheet, int columnCount)
     query.First();
     int row = 1; // spreadsheet row of the current query row, 0-based; headings take row 0
     while (!query.Eof()) {
+        if (row == 1) {
+            for (int c = 0; c < columns; ++c) {
+                const QString label = query.Fields(c).DisplayLabel();
+                widenTo(sheet, c, label.size(), 3);
+                sheet.setText(c, 0, label);
+            }
+        }
         for (int c = 0; c < columns; ++c) {
             const db::TField& field = query.Fields(c);
-            if (row == 1) {
-                widenTo(sheet, c, field.DisplayLabel().size(), 3);
-                sheet.setText(c, 0, field.DisplayLabel());
-            }
             const QString text = field.AsString();
             if (!field.IsNull())
                 widenTo(sheet, c, text.size(), 10);

@@ -32,16 +32,18 @@ class XlsxWriter;
 // The name of the worksheet that holds the data.
 QString reportSheetName();
 
-// Prepares writer for one more export to path: empties worksheet 0, sets the
-// file name, appends an empty worksheet and names worksheet 0 "Relatório".
-// Repeated on one writer, every export adds a worksheet; the data stay in 0.
+// Prepares writer for one more export to path: drops what an unfinished export
+// left, sets the file name, appends an empty worksheet and names worksheet 0
+// "Relatório". Repeated on one writer, every export adds a worksheet; the data
+// stay in 0.
 void beginQueryExport(XlsxWriter& writer, const QString& path);
 
 // What the number fields of a query hold, by field name (Plain when not given).
 using NumberKindOf = std::function<NumberKind(const QString& fieldName)>;
 
-// Writes the typed layout of the query's rows from its first row on. The query
-// is left after its last row.
+// Writes the typed layout of the query's rows from its first row on, each row
+// handed to the file as it is read (sheet must have no rows yet). The query is
+// left after its last row.
 void writeQueryRows(db::TQuery& query, Worksheet& sheet, const NumberKindOf& numberKind = {});
 
 // The whole typed export on a writer of its own: prepare, write, save to path.
@@ -50,7 +52,7 @@ void writeQueryRows(db::TQuery& query, Worksheet& sheet, const NumberKindOf& num
 void writeQueryToXlsx(db::TQuery& query, const QString& path, const NumberKindOf& numberKind = {});
 
 // Writes the cell-by-cell layout of the first columnCount fields (0: all) of the
-// query's rows, from its first row on.
+// query's rows, from its first row on, as writeQueryRows does.
 void writeQueryCells(db::TQuery& query, Worksheet& sheet, int columnCount);
 
 } // namespace velka::xlsx

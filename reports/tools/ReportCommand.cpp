@@ -386,6 +386,9 @@ void run(const CommandOptions& options, QTextStream& out, ProgressBar& progress)
             break;
         }
         case OutputKind::Xlsx:
+            // Read once, forward: the worksheet takes each row as it comes.
+            if (!query.Active())
+                query.setUniDirectional(true);
             query.Open();
             xlsx::writeQueryToXlsx(query, options.outputFile, columnNumberKind);
             break;

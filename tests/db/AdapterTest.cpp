@@ -132,6 +132,27 @@ TEST_F(AdapterTest, ConstructsGiveOraclesResults)
     }
 }
 
+// UPPER and LOWER map ASCII and Latin-1 letters byte by byte; every text gives
+// what the full case mapping gives, also around the letters without a pair in
+// Latin-1 (ß, ÿ, µ), the signs × and ÷, and beyond (Ÿ, ő, Greek).
+TEST_F(AdapterTest, UpperAndLowerAgreeWithTheFullCaseMapping)
+{
+    QStringList texts;
+    QString latin1;
+    for (char16_t u = 0x20; u <= 0xFF; ++u) {
+        if (u != u'\'' && (u < 0x7F || u > 0x9F))
+            latin1 += QChar(u);
+    }
+    texts << latin1 << QStringLiteral("Indústria Ltda") << QStringLiteral("straße") << QStringLiteral("ÿ")
+          << QStringLiteral("µ") << QStringLiteral("Ÿő ΣΑΣ") << QStringLiteral("×÷") << QStringLiteral("ÀÉÎÕÜ");
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(run(QStringLiteral("SELECT UPPER(:T), LOWER(:T) FROM DUAL"),
+                      [&](TQuery& q) { q.ParamByName(QStringLiteral("T")).setAsString(text); }),
+                  text.toUpper() + QLatin1Char('|') + text.toLower());
+    }
+}
+
 TEST_F(AdapterTest, UnsupportedConstructsAreNamed)
 {
     static const Case cases[] = {

@@ -7,8 +7,10 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -388,6 +390,51 @@ TEST(Fetching, RowsArriveAsNeededAndStatementsAreReused)
     EXPECT_FALSE(q->Active());
     q->Open();
     EXPECT_EQ(engine.statistics().prepares, 2u);
+}
+
+// A forward-only query drops the rows the cursor has left: every row still reads
+// whole (the current one is kept across each drop, texts and nulls included),
+// rows are numbered from the first, and moving back is refused.
+TEST(Fetching, ForwardOnlyQueryReadsEveryRowHoldingFew)
+{
+    Fixture f;
+    insertRows(f, 1000);
+    f.exec(QStringLiteral("UPDATE T SET NAME = NULL WHERE ID % 7 = 0"));
+    auto q = makeQuery(QStringLiteral("SELECT ID, NAME, AMOUNT FROM T ORDER BY ID"));
+    q->setUniDirectional(true);
+    QSignalSpy moved(q.get(), &TQuery::currentRowChanged);
+    q->Open();
+    EXPECT_THROW(q->setUniDirectional(false), EDatabaseError) << "set while closed";
+    q->First(); // still on the first row: allowed
+    int id = 0;
+    int mostHeld = 0;
+    for (; !q->Eof(); q->Next()) {
+        ++id;
+        ASSERT_EQ(q->Fields(0).AsInteger(), id);
+        ASSERT_EQ(q->RecNo(), id);
+        ASSERT_EQ(q->Fields(1).IsNull(), id % 7 == 0) << id;
+        if (id % 7 != 0) {
+            ASSERT_EQ(q->Fields(1).AsString(), QStringLiteral("n%1").arg(id));
+        }
+        ASSERT_DOUBLE_EQ(q->Fields(2).AsFloat(), id * 0.5);
+        mostHeld = std::max(mostHeld, q->fetchedRowCount());
+    }
+    EXPECT_EQ(id, 1000);
+    EXPECT_EQ(q->Fields(0).AsInteger(), 1000) << "at the end the last row stays current";
+    EXPECT_LE(mostHeld, 64);
+    EXPECT_EQ(q->RecordCount(), 1000);
+    EXPECT_EQ(moved.last().at(0).toInt(), 999);
+
+    for (const auto& back : std::vector<std::function<void()>>{[&] { q->Prior(); }, [&] { q->First(); },
+                                                                 [&] { q->setRecNo(3); },
+                                                                 [&] { q->Locate(QStringLiteral("ID"), 5); }})
+        EXPECT_THROW(back(), EDatabaseError);
+
+    // Reopened, it reads from the first row again.
+    q->Close();
+    q->Open();
+    q->setRecNo(500);
+    EXPECT_EQ(q->Fields(0).AsInteger(), 500);
 }
 
 // A query reopened for every row of a report reuses the memory of its earlier

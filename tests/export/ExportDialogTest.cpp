@@ -285,7 +285,7 @@ TEST(ExportDialog, FailedExcelExportShowsTheMessageAndKeepsTheEarlierFile)
     ui::ScopedMessageResponder answers(MsgResult::No);
     env.runDialog([&](TF_RelatorioExportar& dialog) {
         {
-            ScopedRowHook failing([](int sheet, int row, const QString&) {
+            ScopedRowHook failing([](int sheet, int row) {
                 if (sheet == 0 && row == 2)
                     throw Exception(QStringLiteral("disk full"));
             });

@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,10 +56,8 @@ mode_t fileMode(const QString& path)
 }
 
 // Puts a full device where the file library is about to write the workbook.
-void fillTheDisk(int sheet, int row, const QString& outputPath)
+void fillTheDisk(const QString& outputPath)
 {
-    if (sheet != 0 || row != 4)
-        return;
     ASSERT_TRUE(outputPath.startsWith(QLatin1String("/proc/self/fd/")));
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
@@ -66,10 +65,18 @@ void fillTheDisk(int sheet, int row, const QString& outputPath)
     ::close(full);
 }
 
-struct ScopedRowHook {
-    explicit ScopedRowHook(testhooks::RowHook hook) : previous(testhooks::setRowHook(std::move(hook))) {}
-    ~ScopedRowHook() { testhooks::setRowHook(std::move(previous)); }
-    testhooks::RowHook previous;
+struct ScopedHooks {
+    ScopedHooks(testhooks::RowHook row, testhooks::OutputHook output)
+        : previousRow(testhooks::setRowHook(std::move(row))), previousOutput(testhooks::setOutputHook(std::move(output)))
+    {
+    }
+    ~ScopedHooks()
+    {
+        testhooks::setRowHook(std::move(previousRow));
+        testhooks::setOutputHook(std::move(previousOutput));
+    }
+    testhooks::RowHook previousRow;
+    testhooks::OutputHook previousOutput;
 };
 
 } // namespace
@@ -152,7 +159,29 @@ TEST(XlsxWriter, SerialDayNumbersSkipTheSpreadsheetsFictitiousLeapDay)
         EXPECT_DOUBLE_EQ(spreadsheetSerial(c.value), c.serial) << c.value;
 }
 
-TEST(XlsxWriter, SaveReplacesTheTargetAndLeavesNothingElseBehind)
+TEST(XlsxWriter, RowsGoInOrderAndTheRowBeingFilledCanBeRewritten)
+{
+    QTemporaryDir dir;
+    XlsxWriter writer;
+    Worksheet& sheet = writer.sheet(0);
+    sheet.setNumber(0, 0, 1);
+    sheet.setText(1, 0, QStringLiteral("gone"));
+    sheet.setText(1, 0, QString()); // empties the cell written before
+    sheet.setNumber(2, 1, 2);
+    sheet.setText(0, 1, QStringLiteral("before it in the row"));
+    EXPECT_THROW(sheet.setNumber(5, 0, 3), Exception) << "row 0 went to the file already";
+    EXPECT_THROW(sheet.setName(QStringLiteral("Outro")), Exception) << "the workbook has begun";
+    sheet.setNumber(0, 3, 4);
+
+    const QString path = dir.filePath(QStringLiteral("ordem.xlsx"));
+    writer.saveAs(path);
+    const auto s = readWorkbook(path).sheets.value(0);
+    EXPECT_EQ(QStringList(s.cells.keys()), (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A4"), QStringLiteral("C2")}));
+    EXPECT_EQ(s.at(QStringLiteral("A2")).text, QStringLiteral("before it in the row"));
+    EXPECT_EQ(s.lastRow, 4);
+}
+
+TEST(XlsxWriter, SaveReplacesTheTargetEndsTheWorkbookAndLeavesNothingElseBehind)
 {
     QTemporaryDir dir;
     const QString fresh = dir.filePath(QStringLiteral("novo.xlsx"));
@@ -161,13 +190,21 @@ TEST(XlsxWriter, SaveReplacesTheTargetAndLeavesNothingElseBehind)
     ::chmod(QFile::encodeName(existing).constData(), 0640);
 
     XlsxWriter writer;
-    writer.sheet(0).setText(0, 0, QStringLiteral("conteúdo"));
+    writer.sheet(0).setText(0, 1, QStringLiteral("conteúdo"));
+    writer.sheet(0).setColumnWidth(0, 30);
     writer.saveAs(fresh);
+    // The next workbook starts empty, from its first row, and may rename its worksheets again.
+    writer.sheet(0).setName(QStringLiteral("Segunda"));
+    writer.sheet(0).setText(0, 0, QStringLiteral("segundo"));
     writer.setFileName(existing);
     writer.save();
 
     EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("novo.xlsx"), QStringLiteral("velho.xlsx")}));
-    EXPECT_EQ(readWorkbook(existing).sheets[0].at(QStringLiteral("A1")).text, QStringLiteral("conteúdo"));
+    EXPECT_EQ(readWorkbook(fresh).sheets[0].at(QStringLiteral("A2")).text, QStringLiteral("conteúdo"));
+    const auto second = readWorkbook(existing).sheets.value(0);
+    EXPECT_EQ(second.name, QStringLiteral("Segunda"));
+    EXPECT_EQ(QStringList(second.cells.keys()), QStringList{QStringLiteral("A1")});
+    EXPECT_TRUE(second.columnWidths.isEmpty());
     EXPECT_EQ(fileMode(existing), 0640u) << "a replaced file keeps its permissions";
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -176,27 +213,32 @@ TEST(XlsxWriter, SaveReplacesTheTargetAndLeavesNothingElseBehind)
 
 TEST(XlsxWriter, FailedSaveKeepsTheEarlierFileAndRemovesItsTemporaryFile)
 {
+    const auto throwAtRow2 = [](int sheet, int row) {
+        if (sheet == 0 && row == 2)
+            throw Exception(QStringLiteral("disk full"));
+    };
     struct Case {
         const char* name;
         QString fileName;                 // relative to the folder
-        std::function<void(XlsxWriter&)> setUp;
-        testhooks::RowHook hook;
+        std::function<void(XlsxWriter&)> setUp; // before the rows of worksheet 0
+        testhooks::RowHook rowHook;
+        testhooks::OutputHook outputHook;
+        bool saveAgain = false;           // the failure is caught and the workbook saved anyway
     };
     const Case cases[] = {
-        {"fails part-way through the rows", QStringLiteral("r.xlsx"), {},
-         [](int sheet, int row, const QString&) {
-             if (sheet == 0 && row == 2)
-                 throw Exception(QStringLiteral("disk full"));
-         }},
+        {"fails part-way through the rows", QStringLiteral("r.xlsx"), {}, throwAtRow2, {}},
+        {"saved after a row failed", QStringLiteral("r.xlsx"), {}, throwAtRow2, {}, true},
         {"fails on the second worksheet", QStringLiteral("r.xlsx"), [](XlsxWriter& w) { w.addSheet().setNumber(0, 0, 1); },
-         [](int sheet, int, const QString&) {
+         [](int sheet, int) {
              if (sheet == 1)
                  throw Exception(QStringLiteral("disk full"));
-         }},
-        {"the disk fills while the file is written", QStringLiteral("r.xlsx"), {}, fillTheDisk},
-        {"invalid worksheet name", QStringLiteral("r.xlsx"), [](XlsxWriter& w) { w.sheet(0).setName(QStringLiteral("a[b]")); }, {}},
-        {"folder that does not exist", QStringLiteral("missing/r.xlsx"), {}, {}},
-        {"target is a folder", QStringLiteral("sub"), {}, {}},
+         },
+         {}},
+        {"the disk fills while the file is written", QStringLiteral("r.xlsx"), {}, {}, fillTheDisk},
+        {"invalid worksheet name", QStringLiteral("r.xlsx"), [](XlsxWriter& w) { w.sheet(0).setName(QStringLiteral("a[b]")); },
+         {}, {}},
+        {"folder that does not exist", QStringLiteral("missing/r.xlsx"), {}, {}, {}},
+        {"target is a folder", QStringLiteral("sub"), {}, {}, {}},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
@@ -206,12 +248,23 @@ TEST(XlsxWriter, FailedSaveKeepsTheEarlierFileAndRemovesItsTemporaryFile)
         const QStringList before = folderEntries(dir.path());
 
         XlsxWriter writer;
-        for (int r = 0; r < 5; ++r)
-            writer.sheet(0).setNumber(0, r, r);
-        if (c.setUp)
-            c.setUp(writer);
-        ScopedRowHook hook(c.hook);
-        EXPECT_THROW(writer.saveAs(dir.filePath(c.fileName)), Exception) << c.name;
+        ScopedHooks hooks(c.rowHook, c.outputHook);
+        const auto write = [&] {
+            if (c.setUp)
+                c.setUp(writer);
+            for (int r = 0; r < 5; ++r)
+                writer.sheet(0).setNumber(0, r, r);
+            writer.saveAs(dir.filePath(c.fileName));
+        };
+        if (c.saveAgain) {
+            try {
+                write();
+            } catch (const Exception&) {
+            }
+            EXPECT_THROW(writer.saveAs(dir.filePath(c.fileName)), Exception) << c.name;
+        } else {
+            EXPECT_THROW(write(), Exception) << c.name;
+        }
         EXPECT_EQ(contents(dir.filePath(QStringLiteral("r.xlsx"))), earlier) << c.name;
         EXPECT_EQ(folderEntries(dir.path()), before) << c.name;
         EXPECT_TRUE(folderEntries(dir.filePath(QStringLiteral("sub"))).isEmpty()) << c.name;
@@ -222,9 +275,15 @@ TEST(XlsxWriter, WorkbookCheckRefusesADamagedOrIncompleteFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    // Large enough that the check reads and inflates the worksheet in several pieces.
+    constexpr int kRows = 40000;
     XlsxWriter writer;
-    for (int r = 0; r < 30; ++r)
-        writer.sheet(0).setText(0, r, QStringLiteral("linha %1 com texto bastante para comprimir").arg(r));
+    quint32 noise = 12345;
+    for (int r = 0; r < kRows; ++r) {
+        noise = noise * 1103515245u + 12345u;
+        writer.sheet(0).setText(0, r, QStringLiteral("linha %1 %2").arg(r).arg(noise));
+        writer.sheet(0).setNumber(1, r, noise % 1000);
+    }
     writer.saveAs(path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -237,11 +296,13 @@ TEST(XlsxWriter, WorkbookCheckRefusesADamagedOrIncompleteFile)
         bool accepted;
     };
     const Case cases[] = {
-        {"the file as written", [](QByteArray b) { return b; }, {30}, true},
-        {"a worksheet short of rows", [](QByteArray b) { return b; }, {31}, false},
-        {"cut off before its zip directory", [](QByteArray b) { return b.left(b.size() / 2); }, {30}, false},
-        {"a byte changed inside a part", [](QByteArray b) { b[b.size() / 3] = static_cast<char>(b[b.size() / 3] ^ 0x5A); return b; },
-         {30}, false},
+        {"the file as written", [](QByteArray b) { return b; }, {kRows}, true},
+        {"a worksheet short of rows", [](QByteArray b) { return b; }, {kRows + 1}, false},
+        {"cut off before its zip directory", [](QByteArray b) { return b.left(b.size() / 2); }, {kRows}, false},
+        {"a byte changed early in the worksheet", [](QByteArray b) { b[b.size() / 8] = static_cast<char>(b[b.size() / 8] ^ 0x5A); return b; },
+         {kRows}, false},
+        {"a byte changed late in the worksheet", [](QByteArray b) { b[b.size() * 3 / 4] = static_cast<char>(b[b.size() * 3 / 4] ^ 0x01); return b; },
+         {kRows}, false},
     };
     for (const Case& c : cases) {
         const QString damaged = dir.filePath(QStringLiteral("damaged.xlsx"));
@@ -257,6 +318,44 @@ TEST(XlsxWriter, WorkbookCheckRefusesADamagedOrIncompleteFile)
         }
         ::close(fd);
         EXPECT_EQ(accepted, c.accepted) << c.name;
+    }
+}
+
+// The check counts a worksheet's rows from its bytes as they are inflated, in
+// pieces that may cut a tag anywhere: every cut gives the same answer.
+TEST(XlsxWriter, WorksheetRowsAreCountedWhereverThePiecesAreCut)
+{
+    struct Case {
+        const char* name;
+        std::string xml;
+        int rows;
+        bool complete;
+    };
+    const std::string head = R"(<?xml version="1.0"?><worksheet xmlns="x"><cols><col min="1"/></cols><sheetData>)";
+    const std::string tail = "</sheetData><rowBreaks count=\"1\"><brk id=\"3\"/></rowBreaks></worksheet>";
+    const Case cases[] = {
+        {"rows with cells", head + R"(<row r="1" spans="1:2"><c r="A1" t="inlineStr"><is><t>a &lt;row&gt;</t></is></c></row>)"
+                                   R"(<row r="2"><c r="B2"><v>2</v></c></row>)" + tail, 2, true},
+        {"a row without cells", head + R"(<row r="1" ht="20"/><row r="2"><c r="A2"><v>1</v></c></row>)" + tail, 2, true},
+        {"no rows", head + tail, 0, true},
+        {"cut off inside a row", head + R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>)", 1, false},
+        {"a row cut off where the next begins", head + R"(<row r="1"><c r="A1"><v>1</v><row r="2"></row>)" + tail, 1, false},
+        {"a row closed twice", head + R"(<row r="1"></row></row>)" + tail, 2, false},
+        {"cut off inside a tag", head + R"(<row r="1"></row><c r=)", 1, false},
+    };
+    for (const Case& c : cases) {
+        for (size_t cut = 0; cut <= c.xml.size(); ++cut) {
+            WorksheetRowScanner scanner;
+            scanner.feed(c.xml.data(), cut);
+            scanner.feed(c.xml.data() + cut, c.xml.size() - cut);
+            EXPECT_EQ(scanner.rows(), c.rows) << c.name << " cut at " << cut;
+            EXPECT_EQ(scanner.complete(), c.complete) << c.name << " cut at " << cut;
+        }
+        WorksheetRowScanner byteByByte;
+        for (const char ch : c.xml)
+            byteByByte.feed(&ch, 1);
+        EXPECT_EQ(byteByByte.rows(), c.rows) << c.name;
+        EXPECT_EQ(byteByByte.complete(), c.complete) << c.name;
     }
 }
 

@@ -208,7 +208,7 @@ void OutputFiles::failureTable(const QString& format)
             program = QStringLiteral(VELKA_FAILING_REPORT_PROGRAM);
             // Past the first thousand rows, when much of the output has been written; the
             // JSON fetches every main row before the documents, so its error comes among those.
-            // The xlsx export fills its worksheet before the file is opened.
+            // The xlsx export hands its rows to the file library as they come; the file is opened at the save.
             env.insert(QStringLiteral("VELKA_FAIL_AFTER_ROWS"), format == QLatin1String("json") ? QStringLiteral("1800")
                                                                                               : QStringLiteral("1200"));
         }
