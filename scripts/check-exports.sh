@@ -47,6 +47,7 @@ public_functions=(
   velka::db::tuneProgramProcess
   velka::db::setStatementTimeLimit
   velka::db::setRowMemoryCeiling
+  velka::db::statementTextError
 )
 # Internals exported only in a build with tests (VELKA_DB_TEST_EXPORT).
 test_scopes=(

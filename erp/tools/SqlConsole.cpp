@@ -338,7 +338,13 @@ int runSqlConsole(const QStringList& args, QTextStream& out, QTextStream& err)
             out << usageText;
             return 0;
         }
-        text = statementText(o.hasText ? o.text : readTextFile(o.file, false));
+        text = o.hasText ? o.text : readTextFile(o.file, false);
+        // Refused before it is read: the engine takes no longer text.
+        if (text.size() > db::MaxStatementChars) {
+            err << db::statementTextError(text.size()) << '\n';
+            return 1;
+        }
+        text = statementText(text);
         if (text.trimmed().isEmpty())
             throw UsageError{QStringLiteral("the statement is empty")};
     } catch (const UsageError& e) {

@@ -1112,7 +1112,7 @@ void OracleAdapter::setDateColumns(QSet<QString> names)
 std::shared_ptr<const Translation> OracleAdapter::translate(const QString& sql) const
 {
     if (sql.size() > MaxStatementChars)
-        throw EDatabaseError(QStringLiteral("Statement text too long: %1 characters, at most %2").arg(sql.size()).arg(MaxStatementChars));
+        throw EDatabaseError(statementTextError(sql.size()));
     if (auto it = m_cache.constFind(sql); it != m_cache.constEnd()) {
         Engine::instance().counters().translationHits++;
         return it.value();

@@ -39,4 +39,9 @@ QString rowMemoryError(qint64 ceilingBytes)
         .arg(ceilingBytes);
 }
 
+QString statementTextError(qsizetype characters)
+{
+    return QStringLiteral("Statement text too long: %1 characters, at most %2").arg(characters).arg(MaxStatementChars);
+}
+
 } // namespace velka::db

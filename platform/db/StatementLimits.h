@@ -41,8 +41,9 @@ VELKA_DB_EXPORT void setStatementTimeLimit(TDatabase& database, int milliseconds
 // the database first when it is not.
 VELKA_DB_EXPORT void setRowMemoryCeiling(TDatabase& database, qint64 bytes);
 
-// The messages of the two limits, the same on every engine.
+// The messages of the limits, the same on every engine.
 QString timeLimitError();
 QString rowMemoryError(qint64 ceilingBytes);
+VELKA_DB_EXPORT QString statementTextError(qsizetype characters); // a text longer than MaxStatementChars
 
 } // namespace velka::db

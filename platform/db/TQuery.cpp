@@ -1,8 +1,11 @@
 #include "platform/db/TQuery.h"
 
+#include "platform/db/StatementLimits.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FetchHook.h"
+#include "platform/db/StatementLimits.h"
 #include "platform/db/TDatabase.h"
 
 #include <QRegularExpression>
@@ -160,7 +163,8 @@ void TQuery::textChanged()
     UnPrepare();
     m_text = m_sql.join(QLatin1Char('\n'));
     m_revision = ++revisions;
-    const QStringList names = parseParamNames(sqlText());
+    // A text past the limit is refused when it is prepared: it is not read for names here.
+    const QStringList names = m_text.size() > MaxStatementChars ? QStringList() : parseParamNames(sqlText());
     std::vector<std::unique_ptr<TParam>> params;
     params.reserve(names.size());
     for (const QString& name : names) {
