@@ -259,6 +259,8 @@ private:
             m_connection->checkOpen();
         if (m_stmts[index])
             return m_stmts[index];
+        if (const EmbeddedSession* session = m_connection->embeddedSession())
+            session->checkStatement(m_translation->statements[index].sql);
         const QByteArray& text = index == 0 && m_parallel ? m_parallel->outer().sql : m_translation->statements[index].sql;
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
