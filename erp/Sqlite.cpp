@@ -19,7 +19,11 @@ QString errorText(sqlite3* db, const char* message)
     QString text = QString::fromUtf8(message);
     const int primary = sqlite3_errcode(db) & 0xff;
     if (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN) {
-        if (const int error = sqlite3_system_errno(db))
+        int error = sqlite3_system_errno(db);
+        // SQLite keeps the last failure of each file too, which later calls do not overwrite.
+        for (int i = 0; error == 0 && sqlite3_db_name(db, i); ++i)
+            sqlite3_file_control(db, sqlite3_db_name(db, i), SQLITE_FCNTL_LAST_ERRNO, &error);
+        if (error != 0)
             text += QStringLiteral(" (%1)").arg(systemErrorText(error));
     }
     return text;

@@ -66,6 +66,11 @@ public:
         : m_connection(std::move(connection)), m_translation(std::move(translation))
     {
         m_stmts.resize(m_translation->statements.size(), nullptr);
+        // The session judges each text before any part of it is compiled, here or on a sibling.
+        if (const EmbeddedSession* session = m_connection->embeddedSession()) {
+            for (const auto& statement : m_translation->statements)
+                session->checkStatement(statement.sql);
+        }
         if (parallelBranches && m_translation->kind == Translation::Kind::Statement) {
             if (std::optional<UnionSplit> split = splitUnionAll(m_translation->statements[0])) {
                 m_parallel = std::make_unique<ParallelUnion>(m_connection, std::move(*split));
@@ -259,8 +264,6 @@ private:
             m_connection->checkOpen();
         if (m_stmts[index])
             return m_stmts[index];
-        if (const EmbeddedSession* session = m_connection->embeddedSession())
-            session->checkStatement(m_translation->statements[index].sql);
         const QByteArray& text = index == 0 && m_parallel ? m_parallel->outer().sql : m_translation->statements[index].sql;
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;

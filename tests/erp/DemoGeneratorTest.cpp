@@ -1,6 +1,7 @@
 #include "ErpTestSupport.h"
 
 #include "erp/ContentHash.h"
+#include "erp/DatabaseFolder.h"
 #include "erp/DemoGenerator.h"
 #include "erp/Schema.h"
 
@@ -165,7 +166,9 @@ TEST(DemoGenerator, FileSizeLimitIsNamed)
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     const rlimit small{64 * 1024, before.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString message = erptest::errorOf([&] { erp::generateDemoDatabase(dir, smallDemo(42)); });
+    const QString message = erptest::errorOf([&] {
+        erp::buildDatabaseFolder(dir, [](const QString& folder) { erp::generateDemoDatabase(folder, smallDemo(42)); });
+    });
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previous);
     EXPECT_TRUE(message.contains(QLatin1String("File too large"))) << message.toStdString();

@@ -265,7 +265,9 @@ TEST_F(EngineContract, TablePrivilegesAreThoseOfThePrivilegesFile)
                     EXPECT_EQ(error.toStdString(), "");
                     ++allowed;
                 } else {
-                    EXPECT_TRUE(error.startsWith(QLatin1String("ORA-01031"))) << error.toStdString();
+                    // The embedded database changes no view at all, whatever the privileges.
+                    const bool viewUnchangeable = o.column.isEmpty() && error.contains(QLatin1String("is a view"));
+                    EXPECT_TRUE(error.startsWith(QLatin1String("ORA-01031")) || viewUnchangeable) << error.toStdString();
                 }
             }
         }
@@ -340,12 +342,14 @@ TEST_F(EngineContract, InterruptedServerLogonLeavesNoMembership)
                 PgSession logon(user);
                 for (size_t i = 0; i < done; ++i)
                     ASSERT_EQ(logon.run(steps[i].sql, steps[i].params, role, password).toStdString(), "");
-                if (done == steps.size())
+                if (done == steps.size()) {
                     EXPECT_EQ(logon.scalar("SELECT current_user"), QStringLiteral("velka_user"));
+                }
                 PgSession beside(user);
                 EXPECT_FALSE(beside.run("SET ROLE velka_user").isEmpty());
-                if (serverEnds)
+                if (serverEnds) {
                     EXPECT_EQ(admin.run("SELECT pg_terminate_backend($1::int)", 1, QByteArray::number(logon.pid())), "");
+                }
             }
             EXPECT_EQ(admin.scalar(membership), QStringLiteral("0"));
             PgSession later(user);
