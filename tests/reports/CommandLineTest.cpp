@@ -174,7 +174,7 @@ TEST_F(CommandLineRun, RefusedRunsWriteNoFile)
 // by the user's other companies.
 TEST_F(CommandLineRun, SettingsCompanyTheUserMayNotSeeIsRefused)
 {
-    QFile settings(erp::settingsFilePath(fixture().path()));
+    QFile settings(velka::erp::settingsFilePath(fixture().path()));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QByteArray saved = settings.readAll();
     settings.close();
