@@ -3,6 +3,7 @@
 #include "erp/ErpSession.h"
 #include "erp/Schema.h"
 #include "erp/Sqlite.h"
+#include "platform/db/SqlLexer.h"
 
 #include <QRegularExpression>
 
@@ -180,6 +181,21 @@ bool ObjectPrivileges::granted(const QString& schema, const QString& object, con
     return m_public.contains(key) || (roleEnabled && m_grants.contains(key));
 }
 
+QList<ObjectPrivileges::Grant> ObjectPrivileges::grants() const
+{
+    QList<Grant> result;
+    for (const bool toPublic : {false, true}) {
+        QStringList keys((toPublic ? m_public : m_grants).values());
+        keys.sort();
+        for (const QString& key : keys) {
+            const qsizetype dot = key.indexOf(QLatin1Char('.'));
+            const qsizetype colon = key.lastIndexOf(QLatin1Char(':'));
+            result.append({key.left(dot), key.mid(dot + 1, colon - dot - 1), key.mid(colon + 1), toPublic});
+        }
+    }
+    return result;
+}
+
 ObjectPrivileges ObjectPrivileges::parse(const QString& text)
 {
     static const QRegularExpression grant(
@@ -205,6 +221,55 @@ ObjectPrivileges ObjectPrivileges::parse(const QString& text)
         }
     }
     return result;
+}
+
+QString localNameOfView(const AccessState& state, const QString& sqliteText)
+{
+    std::vector<db::sql::Token> tokens;
+    for (db::sql::Token& t : db::sql::tokenize(sqliteText)) {
+        if (t.kind != db::sql::TokenKind::Space && t.kind != db::sql::TokenKind::Comment)
+            tokens.push_back(std::move(t));
+    }
+    const auto nameAt = [&](qsizetype k) -> QString {
+        if (k < 0)
+            return {};
+        const db::sql::Token& t = tokens[size_t(k)];
+        if (t.kind == db::sql::TokenKind::Word)
+            return t.text.toUpper();
+        if (t.kind == db::sql::TokenKind::QuotedIdent && t.text.size() >= 2)
+            return t.text.mid(1, t.text.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\"")).toUpper();
+        return {};
+    };
+    const qsizetype n = qsizetype(tokens.size());
+    for (qsizetype i = 1; i < n; ++i) {
+        if (!tokens[size_t(i)].isWord("AS"))
+            continue;
+        qsizetype j = i + 1;
+        if (j < n && tokens[size_t(j)].isWord("NOT"))
+            ++j;
+        if (j < n && tokens[size_t(j)].isWord("MATERIALIZED"))
+            ++j;
+        if (j >= n || !tokens[size_t(j)].isSymbol("("))
+            continue;
+        // Before AS: the name, perhaps followed by its column list, perhaps in [ ] or ` `.
+        qsizetype k = i - 1;
+        if (tokens[size_t(k)].isSymbol(")")) {
+            int depth = 0;
+            for (; k >= 0; --k) {
+                if (tokens[size_t(k)].isSymbol(")"))
+                    ++depth;
+                else if (tokens[size_t(k)].isSymbol("(") && --depth == 0)
+                    break;
+            }
+            --k;
+        }
+        if (k >= 1 && (tokens[size_t(k)].isSymbol("]") || tokens[size_t(k)].isSymbol("`")))
+            --k;
+        const QString name = nameAt(k);
+        if (!name.isEmpty() && state.views.contains(name))
+            return name;
+    }
+    return {};
 }
 
 int authorizeAction(const AccessState& state, int action, const char* arg3, const char* arg4, const char* database,

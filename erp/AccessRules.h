@@ -15,6 +15,7 @@
 //   or other raw-storage virtual tables, no fts3_tokenizer, no extension loading.
 //   Package routines run with their owner's rights.
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -44,6 +45,15 @@ public:
     // Grants to PUBLIC hold for every user; those to VELKA_USER only with the role enabled.
     bool granted(const QString& schema, const QString& object, const char* privilege, bool roleEnabled) const;
 
+    struct Grant {
+        QString schema;    // upper case
+        QString object;    // upper case
+        QString privilege; // SELECT, INSERT, UPDATE, DELETE or EXECUTE
+        bool toPublic = false;
+    };
+    // Every grant of the file, sorted (the server's grants are made from them).
+    QList<Grant> grants() const;
+
     // Parses GRANT ... ON SCHEMA.OBJECT TO VELKA_USER|PUBLIC; lines (comments with --).
     // Throws EDatabaseError on a line it does not understand.
     static ObjectPrivileges parse(const QString& text);
@@ -52,6 +62,15 @@ private:
     QSet<QString> m_grants; // "SCHEMA.OBJECT:PRIVILEGE", upper case: to VELKA_USER
     QSet<QString> m_public; // to PUBLIC
 };
+
+// The first name that a statement's text gives one of its own tables (a common
+// table expression: WITH name [(columns)] AS [[NOT] MATERIALIZED] (...)) and that is
+// also the name of an ERP view, upper case; empty when there is none. SQLite tells
+// the authorizer on whose behalf a table is read by the name in the FROM clause,
+// the same for a view and for a table of the statement's own; reads on behalf of
+// a view are judged by the view's privilege, so such a statement is refused
+// whole. A window named like a view (WINDOW name AS (...)) is refused with it.
+QString localNameOfView(const AccessState& state, const QString& sqliteText);
 
 // The authorizer's decision (SQLITE_OK or SQLITE_DENY) for one action of a statement
 // being compiled; the arguments are those of sqlite3_set_authorizer's callback.

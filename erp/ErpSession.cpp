@@ -39,11 +39,15 @@ void connectedUser(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_text(ctx, user.constData(), int(user.size()), SQLITE_TRANSIENT);
 }
 
-// Called while a statement is compiled.
+// Called while a statement is compiled; refuses what it cannot judge.
 int authorize(void* p, int action, const char* arg3, const char* arg4, const char* database, const char* context)
 {
     const auto* state = static_cast<const SessionState*>(p);
-    return authorizeAction(state->access, action, arg3, arg4, database, context);
+    try {
+        return authorizeAction(state->access, action, arg3, arg4, database, context);
+    } catch (...) {
+        return SQLITE_DENY; // out of memory while judging: nothing may unwind through SQLite
+    }
 }
 
 // Where the ERP schemas' unqualified names resolve and which of their objects are views.
@@ -104,6 +108,15 @@ ErpSession::ErpSession(sqlite3* db, QString folder, QString user, QHash<QString,
     installAuthorizer();
 }
 
+void ErpSession::checkStatement(const QByteArray& sqliteText) const
+{
+    const AccessState& access = m_state->access;
+    if (!access.sealed || access.administrator || access.routineDepth > 0)
+        return;
+    if (!localNameOfView(access, QString::fromUtf8(sqliteText)).isEmpty())
+        sql::raise(QStringLiteral("ORA-01031: insufficient privileges"));
+}
+
 ErpSession::~ErpSession()
 {
     m_state->alive = false;
@@ -119,7 +132,7 @@ void ErpSession::installAuthorizer()
 
 std::unique_ptr<db::EmbeddedSession> ErpSession::openSibling(sqlite3* handle) const
 {
-    openSchemas(handle, m_state->folder, SchemaReads::Cached);
+    openSchemas(handle, m_state->folder, SchemaReads::SmallCache);
     auto sibling = std::make_unique<ErpSession>(handle, m_state->folder, m_state->user, m_state->roles,
                                                 m_state->access.administrator);
     updateSibling(*sibling);

@@ -83,6 +83,8 @@ public:
     QString user() const override { return m_state->user; }
     std::optional<db::RoutineInfo> findRoutine(const QString& qualifiedName) const override;
     void setRole(const QString& role, const QString& password) override;
+    // Refuses (ORA-01031) a statement that names a table of its own like an ERP view.
+    void checkStatement(const QByteArray& sqliteText) const override;
     const QCollator* linguisticSort() const override { return m_state->linguisticSort.get(); }
     std::unique_ptr<db::EmbeddedSession> openSibling(sqlite3* handle) const override;
     void updateSibling(db::EmbeddedSession& sibling) const override;

@@ -96,28 +96,26 @@ void createSchemaFiles(const QString& dir)
 
 namespace {
 
-// How the schema files are read. A report reads the advance tables again and
-// again (once per advance printed); through a memory map SQLite reads the pages
-// in place instead of copying each one with a system call, and the page cache
-// keeps what the map does not serve (temporary results, written pages). Both
-// bounds are ceilings: the map grows to the file's size, the cache as pages are
-// used. Set before the session's gate is installed, which would refuse them.
-// A sibling connection (which runs part of a statement beside its session's own)
-// maps nothing: the pages it reads are those the session's connection has mapped,
-// and a second map of the same files would count them twice in the process's
-// memory; it reads them from the system's file cache into a small cache of its own.
-constexpr qint64 kMapBytes = qint64(1) << 30;  // per schema file
+// How the schema files are read: through SQLite's page cache, never through a
+// memory map. A file another program shortens while a statement runs (a copy put
+// back, a truncation) would make a read of a mapped page past its new end a SIGBUS
+// that kills the program; read with a system call, the same page is a short read
+// and the statement fails with SQLite's error. A report reads the advance tables
+// again and again (once per advance printed): the session's cache is large enough
+// to keep them after the first read. A sibling connection (which runs part of a
+// statement beside its session's own) reads them from the system's file cache into
+// a small cache of its own. Set before the session's gate is installed, which would
+// refuse them.
 constexpr int kCacheKiB = 64 * 1024;           // per schema
 constexpr int kSiblingCacheKiB = 2 * 1024;     // per schema
 
 void tuneReads(sqlite3* handle, SchemaReads reads)
 {
-    const bool mapped = reads == SchemaReads::Mapped;
+    const bool own = reads == SchemaReads::LargeCache;
     for (const SchemaDefinition& s : schemaDefinitions()) {
         const QByteArray schema = s.name.toLatin1();
-        sql::exec(handle, "PRAGMA " + schema + ".mmap_size = " + QByteArray::number(mapped ? kMapBytes : 0));
-        sql::exec(handle, "PRAGMA " + schema + ".cache_size = -"
-                              + QByteArray::number(mapped ? kCacheKiB : kSiblingCacheKiB));
+        sql::exec(handle, "PRAGMA " + schema + ".mmap_size = 0");
+        sql::exec(handle, "PRAGMA " + schema + ".cache_size = -" + QByteArray::number(own ? kCacheKiB : kSiblingCacheKiB));
     }
 }
 

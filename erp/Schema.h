@@ -44,15 +44,15 @@ void createSchemaFiles(const QString& dir);
 // Attaches every schema file of dir to a connection under the schema's name.
 void attachSchemas(sqlite3* db, const QString& dir);
 
-// How a connection reads the schema files.
+// How a connection reads the schema files (never through a memory map).
 enum class SchemaReads {
-    Mapped, // through a memory map of each file, with a large page cache: a session's own connection
-    Cached, // through a small page cache: a sibling of a connection that maps the files already
+    LargeCache, // a session's own connection
+    SmallCache, // a sibling of a session's connection
 };
 
 // What a session's connection does with a folder: attaches its schema files, sets
 // how they are read and Oracle's case-sensitive LIKE.
-void openSchemas(sqlite3* db, const QString& dir, SchemaReads reads = SchemaReads::Mapped);
+void openSchemas(sqlite3* db, const QString& dir, SchemaReads reads = SchemaReads::LargeCache);
 
 namespace detail {
 struct SchemaText {

@@ -1,5 +1,6 @@
 #include "erp/ServerDatabase.h"
 
+#include "erp/AccessRules.h"
 #include "erp/Passwords.h"
 #include "erp/Schema.h"
 #include "platform/core/Exceptions.h"
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <QThread>
 #include <QHash>
+#include <QSet>
 
 #include <array>
 #include <memory>
@@ -284,14 +286,33 @@ QByteArray serverGrantSql()
         const QByteArray s = schema.toLower().toUtf8();
         sql += "REVOKE ALL ON SCHEMA " + s + " FROM PUBLIC;\n"
                "GRANT USAGE ON SCHEMA " + s + " TO velka_user;\n"
-               "GRANT SELECT ON ALL TABLES IN SCHEMA " + s + " TO velka_user;\n"
-               "REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA " + s + " FROM PUBLIC;\n"
-               "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA " + s + " TO velka_user;\n";
+               "REVOKE ALL ON ALL TABLES IN SCHEMA " + s + " FROM PUBLIC, velka_user;\n"
+               "REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA " + s + " FROM PUBLIC, velka_user;\n";
     }
-    // The tables the system writes: the host's session rows, the accounting inconsistencies.
-    sql += "GRANT INSERT, UPDATE, DELETE ON velka.velka_session TO velka_user;\n"
-           "GRANT INSERT, DELETE ON velka_fis.inconsistencia_contabilizacao TO velka_user;\n"
-           "GRANT DELETE ON velka_fis.inconsistencia_pendente TO velka_user;\n";
+    // The grants of privileges.sql, the embedded database's own. A package is the
+    // functions schema.package__name, a stand-alone routine the function schema.name.
+    // The names are those of the compiled-in file.
+    QSet<QByteArray> publicSchemas;
+    for (const ObjectPrivileges::Grant& g : ObjectPrivileges::role().grants()) {
+        const QByteArray schema = g.schema.toLower().toUtf8();
+        const QByteArray object = g.object.toLower().toUtf8();
+        const QByteArray grantee = g.toPublic ? "PUBLIC" : "velka_user";
+        if (g.toPublic && !publicSchemas.contains(schema)) {
+            publicSchemas.insert(schema);
+            sql += "GRANT USAGE ON SCHEMA " + schema + " TO PUBLIC;\n";
+        }
+        if (g.privilege != QLatin1String("EXECUTE")) {
+            sql += "GRANT " + g.privilege.toLatin1() + " ON " + schema + "." + object + " TO " + grantee + ";\n";
+            continue;
+        }
+        sql += "DO $$ DECLARE f regprocedure; BEGIN\n"
+               "  FOR f IN SELECT p.oid FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace\n"
+               "           WHERE n.nspname = '" + schema + "' AND (p.proname = '" + object
+               + "' OR starts_with(p.proname, '" + object + "__')) LOOP\n"
+               "    EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO " + grantee + "', f);\n"
+               "  END LOOP;\n"
+               "END $$;\n";
+    }
     return sql;
 }
 

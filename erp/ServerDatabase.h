@@ -18,9 +18,9 @@ namespace velka::erp {
 // The statements are run with the schema first on the search path.
 QByteArray serverSchemaSql(const QByteArray& embeddedSchemaSql);
 
-// The grants of the role velka_user: read every ERP table, run every routine,
-// write only the tables the system writes (the session hand-off rows and the
-// accounting inconsistencies).
+// The grants of the role velka_user and of PUBLIC on the ERP schemas: exactly those
+// of erp/schema/privileges.sql, which the embedded database's authorizer enforces
+// (every other table and function privilege withdrawn).
 QByteArray serverGrantSql();
 
 // The grants of the administrator account on the server: every privilege on the

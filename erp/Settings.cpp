@@ -2,12 +2,17 @@
 
 #include "erp/Schema.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/OutputFile.h"
 #include "platform/core/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace velka::erp {
 
@@ -23,6 +28,24 @@ QByteArray iniValue(const QString& value)
         out += QString(c).toUtf8();
     }
     return out + '"';
+}
+
+// Throws unless path is a regular file this account may read: "not found" when
+// there is none, else the system's reason (a folder of another account says
+// "Permission denied", not that the file is missing).
+void requireReadableFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw Exception(QStringLiteral("Settings file not found: %1").arg(path));
+        throw Exception(QStringLiteral("Cannot read the settings file %1: %2").arg(path, systemErrorText(errno)));
+    }
+    if (!S_ISREG(st.st_mode))
+        throw Exception(QStringLiteral("Cannot read the settings file %1: %2").arg(path, systemErrorText(EISDIR)));
+    if (::access(native.constData(), R_OK) != 0)
+        throw Exception(QStringLiteral("Cannot read the settings file %1: %2").arg(path, systemErrorText(errno)));
 }
 
 } // namespace
@@ -68,8 +91,7 @@ void writeSettingsFile(const QString& dir, const ConnectionSettings& s)
 ConnectionSettings readSettingsFile(const QString& dir)
 {
     const QString path = settingsFilePath(dir);
-    if (!QFileInfo(path).isFile())
-        throw Exception(QStringLiteral("Settings file not found: %1").arg(path));
+    requireReadableFile(path);
     requireOwnerOnly(path);
     QSettings ini(path, QSettings::IniFormat);
     ConnectionSettings s;
@@ -92,8 +114,7 @@ ConnectionSettings readSettingsFile(const QString& dir)
 AccessUser readAdministratorSettings(const QString& dir)
 {
     const QString path = settingsFilePath(dir);
-    if (!QFileInfo(path).isFile())
-        throw Exception(QStringLiteral("Settings file not found: %1").arg(path));
+    requireReadableFile(path);
     QSettings ini(path, QSettings::IniFormat);
     AccessUser administrator{ini.value(QStringLiteral("administration/user")).toString(),
                              ini.value(QStringLiteral("administration/password")).toString(), true};

@@ -1,5 +1,7 @@
 #include "erp/Sqlite.h"
 
+#include "platform/core/OutputFile.h"
+
 namespace velka::erp::sql {
 
 void raise(const QString& message)
@@ -7,9 +9,31 @@ void raise(const QString& message)
     throw db::EDatabaseError(message);
 }
 
+namespace {
+
+// SQLite's message for the connection's last error; for a failed read or write
+// (disk I/O error, database or disk is full) with the system's reason that SQLite
+// does not tell: "disk I/O error (File too large)".
+QString errorText(sqlite3* db, const char* message)
+{
+    QString text = QString::fromUtf8(message);
+    const int primary = sqlite3_errcode(db) & 0xff;
+    if (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN) {
+        int error = sqlite3_system_errno(db);
+        // SQLite keeps the last failure of each file too, which later calls do not overwrite.
+        for (int i = 0; error == 0 && sqlite3_db_name(db, i); ++i)
+            sqlite3_file_control(db, sqlite3_db_name(db, i), SQLITE_FCNTL_LAST_ERRNO, &error);
+        if (error != 0)
+            text += QStringLiteral(" (%1)").arg(systemErrorText(error));
+    }
+    return text;
+}
+
+} // namespace
+
 void raise(sqlite3* db, const char* context)
 {
-    const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    const QString message = db ? errorText(db, sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     if (context && *context)
         raise(QStringLiteral("%1: %2").arg(QString::fromUtf8(context), message));
     raise(message);
@@ -33,7 +57,7 @@ void exec(sqlite3* db, const QByteArray& sql)
 {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        const QString message = errorText(db, error ? error : sqlite3_errmsg(db));
         sqlite3_free(error);
         raise(message);
     }

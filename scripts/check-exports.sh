@@ -60,6 +60,7 @@ test_functions=(
   velka::db::toPostgresText
   velka::db::splitUnionAll
   velka::db::testhooks::setFetchHook
+  velka::db::serverRoleSteps
 )
 
 usage() { echo "usage: $0 [LIBRARY [--test-exports] [--users FILE...]]" >&2; exit 2; }

@@ -1,9 +1,20 @@
 -- Access on a PostgreSQL server: users log in with their own SCRAM password and see
--- nothing of the ERP until they take the role velka_user with its password. The role's
--- password is checked against its stored hash (PBKDF2-HMAC-SHA256, the same form as the
--- embedded database's access file) by a function that runs with its owner's rights and
--- only then lets the session take the role; the grant is withdrawn once taken (a role once
--- taken stays the session's current role until RESET ROLE).
+-- nothing of the ERP until they take the role velka_user with its password. No user is ever
+-- a lasting member of the role. A logon takes it in one transaction of its own:
+--   BEGIN; set_role_identified(role, password); set_config('role', role, false);
+--   end_role_grant(role); COMMIT;
+-- set_role_identified checks the password against the role's stored hash (PBKDF2-HMAC-SHA256,
+-- the same form as the embedded database's access file) and, with its owner's rights, makes
+-- the session's user a member; end_role_grant withdraws that in the same transaction. The
+-- membership exists only inside that uncommitted transaction, which no other session sees:
+-- a logon that is interrupted at any point rolls back with it, and a logon that commits
+-- leaves no membership row either. The role taken stays the session's current role (the
+-- server checks membership only when the role is set) until RESET ROLE.
+-- Whoever calls set_role_identified some other way (outside a transaction block, or leaving
+-- out end_role_grant) still commits no membership: every grant is noted in
+-- velka_sql.concessao_papel, whose deferred trigger withdraws it when the transaction commits.
+-- Two logons of the same user at once wait for each other's transaction for that moment
+-- only (the same membership row); nobody else's session can hold them up.
 CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA velka_sql;
 
 CREATE TABLE IF NOT EXISTS velka_sql.senha_papel (
@@ -13,6 +24,31 @@ CREATE TABLE IF NOT EXISTS velka_sql.senha_papel (
     iteracoes integer NOT NULL
 );
 REVOKE ALL ON velka_sql.senha_papel FROM PUBLIC;
+
+-- The grants of the running transactions; empty between transactions.
+CREATE TABLE IF NOT EXISTS velka_sql.concessao_papel (
+    papel   text NOT NULL,
+    usuario text NOT NULL
+);
+REVOKE ALL ON velka_sql.concessao_papel FROM PUBLIC;
+
+CREATE OR REPLACE FUNCTION velka_sql.retira_concessao() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = velka_sql, pg_temp AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_auth_members m
+                WHERE m.roleid = (SELECT oid FROM pg_roles WHERE rolname = NEW.papel)
+                  AND m.member = (SELECT oid FROM pg_roles WHERE rolname = NEW.usuario)) THEN
+        EXECUTE format('REVOKE %I FROM %I', NEW.papel, NEW.usuario);
+    END IF;
+    DELETE FROM velka_sql.concessao_papel WHERE ctid = NEW.ctid;
+    RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION velka_sql.retira_concessao() FROM PUBLIC;
+
+DROP TRIGGER IF EXISTS retira_concessao ON velka_sql.concessao_papel;
+CREATE CONSTRAINT TRIGGER retira_concessao AFTER INSERT ON velka_sql.concessao_papel
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION velka_sql.retira_concessao();
 
 CREATE OR REPLACE FUNCTION velka_sql.pbkdf2_sha256(senha bytea, salt bytea, iteracoes integer) RETURNS bytea
 LANGUAGE plpgsql IMMUTABLE STRICT SET search_path = velka_sql, pg_temp AS $$
@@ -48,11 +84,7 @@ BEGIN
     IF senha IS NULL OR velka_sql.pbkdf2_sha256(convert_to(senha, 'UTF8'), s.salt, s.iteracoes) <> s.chave THEN
         RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''%''', upper(papel);
     END IF;
-    -- One grant at a time per user: sessions of the same user taking the role at once
-    -- must not withdraw each other's grant before it is taken. The lock is a session's
-    -- own (released by end_role_grant or when the session ends), taken only after the
-    -- password was found right.
-    PERFORM pg_advisory_lock(hashtext('velka_role:' || session_user));
+    INSERT INTO velka_sql.concessao_papel (papel, usuario) VALUES (s.papel, session_user);
     EXECUTE format('GRANT %I TO %I', s.papel, session_user);
 END
 $$;
@@ -61,11 +93,11 @@ CREATE OR REPLACE FUNCTION velka_sql.end_role_grant(papel text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = velka_sql, pg_temp AS $$
 BEGIN
     IF EXISTS (SELECT 1 FROM velka_sql.senha_papel WHERE senha_papel.papel = lower(end_role_grant.papel)) THEN
-        EXECUTE format('REVOKE %I FROM %I', lower(papel), session_user);
-    END IF;
-    IF EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()
-                  AND objid = hashtext('velka_role:' || session_user)::oid AND granted) THEN
-        PERFORM pg_advisory_unlock(hashtext('velka_role:' || session_user));
+        IF EXISTS (SELECT 1 FROM pg_auth_members m
+                    WHERE m.roleid = (SELECT oid FROM pg_roles WHERE rolname = lower(end_role_grant.papel))
+                      AND m.member = (SELECT oid FROM pg_roles WHERE rolname = session_user)) THEN
+            EXECUTE format('REVOKE %I FROM %I', lower(papel), session_user);
+        END IF;
     END IF;
 END
 $$;

@@ -64,8 +64,10 @@ LANGUAGE sql STABLE AS $$
         'Não foi possível concluir a operação. Use "Copiar informações técnicas" e envie o texto ao suporte.')
 $$;
 
+-- The two routines that write run with their owner's rights: the role may not write
+-- INCONSISTENCIA_PENDENTE, nor insert into INCONSISTENCIA_CONTABILIZACAO itself.
 CREATE OR REPLACE FUNCTION velka_fis.pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE sql SECURITY DEFINER SET search_path = velka_sql, pg_temp AS $$
     INSERT INTO velka_fis.inconsistencia_contabilizacao
            (codigo_empresa, data, chave, especie, documento, descricao_erro)
     SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
@@ -75,6 +77,6 @@ LANGUAGE sql AS $$
 $$;
 
 CREATE OR REPLACE FUNCTION velka_fis.pkg_inconsistencia_contabil__zera_inconsistencia() RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE sql SECURITY DEFINER SET search_path = velka_sql, pg_temp AS $$
     DELETE FROM velka_fis.inconsistencia_pendente WHERE usuario IS NULL OR upper(usuario) = upper(session_user::text)
 $$;

@@ -249,6 +249,29 @@ QByteArray hiddenName(const QByteArray& path)
     return folderOf(path) + "/." + baseName(path) + "." + suffix;
 }
 
+// Replaces path, a symbolic link, by the name it finally leads to, following the
+// links of a chain one by one; the last name need not exist. Returns 0, or the
+// error that stops it (ELOOP for a chain that does not end).
+int followLinks(QByteArray& path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(st.st_mode))
+            return 0;
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n < 0)
+            return errno;
+        if (n >= target.size())
+            return ENAMETOOLONG;
+        target.truncate(n);
+        path = target.startsWith('/') ? target : folderOf(path) + "/" + target;
+    }
+    return ELOOP;
+}
+
 // Blocks SIGINT, SIGTERM and SIGHUP for its lifetime.
 class SignalsHeld {
 public:
@@ -288,11 +311,10 @@ OutputFile::OutputFile(const QString& path, Options options) : m_path(path), m_o
     m_target = toNativePath(path);
     struct stat st {};
     if (::lstat(m_target.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // A link keeps pointing where it pointed: the file it names is replaced.
-        if (char* resolved = ::realpath(m_target.constData(), nullptr)) {
-            m_target = resolved;
-            std::free(resolved);
-        }
+        // A link keeps pointing where it pointed: the file it names is replaced, or
+        // created when it does not exist yet.
+        if (const int error = followLinks(m_target))
+            cannotCreate(error);
     }
     if (::stat(m_target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))

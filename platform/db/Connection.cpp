@@ -73,6 +73,11 @@ public:
         : m_connection(std::move(connection)), m_translation(std::move(translation))
     {
         m_stmts.resize(m_translation->statements.size(), nullptr);
+        // The session judges each text before any part of it is compiled, here or on a sibling.
+        if (const EmbeddedSession* session = m_connection->embeddedSession()) {
+            for (const auto& statement : m_translation->statements)
+                session->checkStatement(statement.sql);
+        }
         if (parallelBranches && m_translation->kind == Translation::Kind::Statement) {
             if (std::optional<UnionSplit> split = splitUnionAll(m_translation->statements[0])) {
                 m_parallel = std::make_unique<ParallelUnion>(m_connection, std::move(*split));

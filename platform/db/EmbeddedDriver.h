@@ -57,6 +57,12 @@ public:
     // is never logged or kept.
     virtual void setRole(const QString& role, const QString& password) = 0;
 
+    // Judges a statement's text (the adapter's output) before SQLite compiles it,
+    // for what the compiled form cannot show: the authorizer is told which tables
+    // a statement reads, not which names the statement itself gives them. Throws
+    // EDatabaseError to refuse the statement; by default accepts every text.
+    virtual void checkStatement(const QByteArray& sqliteText) const { (void)sqliteText; }
+
     // The dictionary order of text that the session's language settings ask
     // for, or nullptr for byte order (the settings not set). The dialect
     // adapter's ORDER BY keys and text comparisons follow it.

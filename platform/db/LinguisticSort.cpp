@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace velka::db {
 
@@ -33,10 +34,15 @@ int compareLinguistic(void* p, int n1, const void* s1, int n2, const void* s2)
     const QCollator* collator = (*static_cast<CollatorSource*>(p))();
     if (!collator)
         return compareBytes(n1, s1, n2, s2);
-    const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
-    const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
-    if (const int c = collator->compare(a, b))
-        return c;
+    try {
+        const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1);
+        const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2);
+        if (const int c = collator->compare(a, b))
+            return c;
+    } catch (const std::bad_alloc&) {
+        // A collation cannot fail and nothing may unwind through SQLite: texts too
+        // large to convert are ordered by their bytes.
+    }
     // Texts the language calls equal keep a stable, total order.
     return compareBytes(n1, s1, n2, s2);
 }

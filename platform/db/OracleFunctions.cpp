@@ -16,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <exception>
+#include <new>
 #include <optional>
 
 namespace velka::db {
@@ -1307,11 +1309,32 @@ QString oracleFunctionSqlName(const QString& upperName)
     return names.value(upperName);
 }
 
+namespace {
+
+// Runs one function of the table (its entry is the function's user data). Nothing
+// may unwind through SQLite's C frames: what the function throws becomes the
+// statement's error, SQLITE_NOMEM ("out of memory") for memory it could not get.
+void guardedCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const auto* def = static_cast<const FunctionDef*>(sqlite3_user_data(ctx));
+    try {
+        def->fn(ctx, argc, argv);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "unexpected failure in a SQL function", -1);
+    }
+}
+
+} // namespace
+
 void registerOracleFunctions(sqlite3* db)
 {
     for (const FunctionDef& def : kFunctions) {
-        const int rc = sqlite3_create_function_v2(db, def.name, def.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                  def.fn, nullptr, nullptr, nullptr);
+        const int rc = sqlite3_create_function_v2(db, def.name, def.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                  const_cast<FunctionDef*>(&def), guardedCall, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw EDatabaseError(QStringLiteral("Could not register the function %1: %2")
                                      .arg(QString::fromLatin1(def.name), QString::fromUtf8(sqlite3_errstr(rc))));

@@ -203,6 +203,18 @@ QByteArray ServerLink::nextStatementName()
     return "velka_" + QByteArray::number(++m_statements);
 }
 
+const std::vector<ServerRoleStep>& serverRoleSteps()
+{
+    static const std::vector<ServerRoleStep> steps = {
+        {"BEGIN", 0, true},
+        {"SELECT velka_sql.set_role_identified($1, $2)", 2, false},
+        {"SELECT set_config('role', lower($1), false)", 1, false},
+        {"SELECT velka_sql.end_role_grant($1)", 1, false},
+        {"COMMIT", 0, true},
+    };
+    return steps;
+}
+
 void ServerLink::setRole(const QString& role, const QString& password)
 {
     const QByteArray name = role.trimmed().toUpper().toUtf8();
@@ -211,37 +223,27 @@ void ServerLink::setRole(const QString& role, const QString& password)
         return;
     }
     const QByteArray pw = password.toUtf8();
-    auto call = [&](const char* sql, int n) {
-        const char* values[2] = {name.constData(), pw.constData()};
-        Result r(PQexecParams(m_conn, sql, n, nullptr, values, nullptr, nullptr, 0));
-        if (!r.ok()) {
-            const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
-            // A database without the role check has no such role for us.
-            if (state && qstrcmp(state, "42883") == 0)
-                throw EDatabaseError(QStringLiteral("ORA-01919: role '%1' does not exist").arg(QString::fromUtf8(name)));
-            throw EDatabaseError(serverError(m_conn, r.r));
+    // Inside a transaction of the caller's the steps join it (its end ends the role
+    // taken as well); otherwise they are a transaction of their own.
+    const bool own = !inTransaction();
+    try {
+        for (const ServerRoleStep& step : serverRoleSteps()) {
+            if (step.transaction && !own)
+                continue;
+            const char* values[2] = {name.constData(), pw.constData()};
+            Result r(PQexecParams(m_conn, step.sql, step.params, nullptr, values, nullptr, nullptr, 0));
+            if (!r.ok()) {
+                const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
+                // A database without the role check has no such role for us.
+                if (state && qstrcmp(state, "42883") == 0)
+                    throw EDatabaseError(QStringLiteral("ORA-01919: role '%1' does not exist").arg(QString::fromUtf8(name)));
+                throw EDatabaseError(serverError(m_conn, r.r));
+            }
         }
-    };
-    const QByteArray lower = name.toLower();
-    char* ident = PQescapeIdentifier(m_conn, lower.constData(), static_cast<size_t>(lower.size()));
-    if (!ident)
-        throw EDatabaseError(serverError(m_conn, nullptr));
-    const QByteArray setRole = QByteArray("SET ROLE ") + ident;
-    PQfreemem(ident);
-    // A role's membership is the whole server's: a session of the same user on another
-    // database may withdraw its grant between ours and SET ROLE. The database's own
-    // answers (ORA-...) are final; such a race is tried again.
-    for (int attempt = 0;; ++attempt) {
-        call("SELECT velka_sql.set_role_identified($1, $2)", 2);
-        try {
-            exec(setRole.constData());
-            call("SELECT velka_sql.end_role_grant($1)", 1);
-            return;
-        } catch (const EDatabaseError&) {
-            call("SELECT velka_sql.end_role_grant($1)", 1);
-            if (attempt >= 5 || inTransaction())
-                throw;
-        }
+    } catch (...) {
+        if (own && inTransaction())
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+        throw;
     }
 }
 

@@ -12,10 +12,12 @@
 // procedure (callable only in BEGIN ... END;). The list is read from the server's
 // catalogue when the connection opens.
 //
-// SET ROLE role IDENTIFIED BY password calls velka_sql.set_role_identified(role,
-// password) (a function of the database that checks the password against the
-// role's stored hash and lets the session take the role, raising ORA-01979 or
-// ORA-01924 otherwise), then SET ROLE, then velka_sql.end_role_grant(role).
+// SET ROLE role IDENTIFIED BY password runs serverRoleSteps() in one transaction:
+// velka_sql.set_role_identified(role, password) (a function of the database that
+// checks the password against the role's stored hash and makes the user a member of
+// the role, raising ORA-01979 or ORA-01924 otherwise), the role set for the session,
+// velka_sql.end_role_grant(role) withdrawing the membership. Nothing of it is
+// committed but the session's role setting (erp/server/access.sql).
 #include "platform/db/Connection.h"
 #include "platform/db/EmbeddedDriver.h"
 #include "platform/db/Engine.h"
@@ -26,6 +28,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -75,6 +78,16 @@ private:
     QHash<QString, std::shared_ptr<const Translation>> m_cache;
     quint64 m_statements = 0;
 };
+
+// One statement of taking a role on the server: $1 the role, $2 its password.
+struct ServerRoleStep {
+    const char* sql;
+    int params;       // how many of $1, $2 it takes
+    bool transaction; // BEGIN or COMMIT: left out inside a transaction of the caller's
+};
+
+// The statements of SET ROLE role IDENTIFIED BY password, in the order they run.
+VELKA_DB_TEST_EXPORT const std::vector<ServerRoleStep>& serverRoleSteps();
 
 // Compiles a translated statement on the server connection of a Connection.
 std::unique_ptr<PreparedStatement> prepareServerStatement(

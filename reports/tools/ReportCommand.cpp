@@ -343,6 +343,10 @@ void run(const CommandOptions& options, QTextStream& out, ProgressBar& progress)
 {
     erp::registerErpDriver();
     erp::ClientSession session(options.databaseDir, QString(), options.server);
+    // The settings file's company is the run's unless --company names one: the user
+    // must be allowed to see it as much as one asked for.
+    if (!options.company)
+        session.checkCompany(session.defaultCompany());
     session.setCompany(session.defaultCompany());
     {
         // Every query of the report reaches the session through this name.

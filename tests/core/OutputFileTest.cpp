@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,42 @@ TEST(OutputFile, CommitReplacesTheTargetKeepingItsModeAndLinks)
     secret.commit();
     EXPECT_EQ(modeOf(fresh), 0600u);
     EXPECT_EQ(contents(fresh).size(), 200000);
+}
+
+// A link whose file does not exist yet keeps being a link: the file it names is
+// created, through a chain of links and relative ones alike.
+TEST(OutputFile, DanglingLinkNamesTheFileCreated)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QByteArray root = QFile::encodeName(dir.path());
+    const struct {
+        const char* name;
+        std::vector<std::pair<QByteArray, QByteArray>> links; // link -> what it holds, first the one written to
+        const char* created;
+    } cases[] = {
+        {"absolute", {{"a.csv", root + "/sub/a-target.csv"}}, "sub/a-target.csv"},
+        {"relative", {{"sub/b.csv", "b-target.csv"}}, "sub/b-target.csv"},
+        {"relative upwards", {{"sub/c.csv", "../c-target.csv"}}, "c-target.csv"},
+        {"chain", {{"d.csv", "sub/d-middle.csv"}, {"sub/d-middle.csv", "d-target.csv"}}, "sub/d-target.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [link, holds] : c.links)
+            ASSERT_EQ(::symlink(holds.constData(), (root + "/" + link).constData()), 0);
+        const QString written = dir.filePath(QString::fromUtf8(c.links.front().first));
+        OutputFile out(written);
+        out.write("rows\n");
+        out.commit();
+        EXPECT_TRUE(QFileInfo(written).isSymLink()) << "still a link";
+        EXPECT_EQ(contents(dir.filePath(QString::fromLatin1(c.created))), "rows\n");
+        EXPECT_EQ(contents(written), "rows\n");
+    }
+
+    // A loop of links is refused, and nothing is created.
+    ASSERT_EQ(::symlink("loop2", (root + "/loop1").constData()), 0);
+    ASSERT_EQ(::symlink("loop1", (root + "/loop2").constData()), 0);
+    EXPECT_TRUE(messageOf([&] { OutputFile out(dir.filePath(QStringLiteral("loop1"))); }).contains(QLatin1String("symbolic links")));
 }
 
 TEST(OutputFile, UnfinishedOrRefusedOutputLeavesNothing)

@@ -177,6 +177,64 @@ TEST(AccessRules, StatementsByPrincipal)
     EXPECT_EQ(engineScalar(*role, QStringLiteral("SELECT VELKA.PKG_VELKA.GET_EMPRESA FROM DUAL")).toInt(), 1);
 }
 
+// SQLite names the reads a view makes after the name in the FROM clause; a table of the
+// statement's own by that name (a common table expression), a subquery or an alias
+// named like the view must not pass for it. Each statement reaches every user's company
+// permissions; none may run for the role, whatever the names.
+TEST(AccessRules, ProtectedTablesThroughNamesOfTheStatementsOwn)
+{
+    erp::TestDatabaseOptions options;
+    options.companies = {1, 2};
+    options.moreUsers = {{QStringLiteral("outro"), QString(), {3, 4}}};
+    erp::TestDatabase fx(options);
+    auto role = fx.openDatabase(QStringLiteral("names_role"), true);
+    const auto& admin = fx.settings().administrator;
+    auto administrator = connectAs(fx, QStringLiteral("names_admin"), admin.name, admin.password);
+
+    const QString all = QStringLiteral("SELECT USUARIO, CODIGO_EMPRESA FROM VELKA.USUARIO_EMPRESA");
+    const QString refused[] = {
+        QStringLiteral("WITH EMPRESAS_PERMITIDAS AS (%1) SELECT COUNT(*) FROM EMPRESAS_PERMITIDAS").arg(all),
+        QStringLiteral("with empresas_permitidas as (%1) select count(*) from empresas_permitidas").arg(all.toLower()),
+        QStringLiteral("WITH \"EMPRESAS_PERMITIDAS\" AS (%1) SELECT COUNT(*) FROM \"EMPRESAS_PERMITIDAS\"").arg(all),
+        QStringLiteral("WITH EMPRESAS_PERMITIDAS /* the view */ (U, C) AS (%1) SELECT COUNT(*) FROM EMPRESAS_PERMITIDAS").arg(all),
+        QStringLiteral("WITH X AS (SELECT 1 A FROM DUAL), EMPRESAS_PERMITIDAS AS (%1) "
+                       "SELECT COUNT(*) FROM X, EMPRESAS_PERMITIDAS").arg(all),
+        // beside the real view, whose reads carry the same name
+        QStringLiteral("WITH EMPRESAS_PERMITIDAS AS (%1) SELECT COUNT(*) FROM EMPRESAS_PERMITIDAS E, "
+                       "VELKA.EMPRESAS_PERMITIDAS V").arg(all),
+        QStringLiteral("SELECT COUNT(*) FROM (WITH EMPRESAS_PERMITIDAS AS (%1) SELECT * FROM EMPRESAS_PERMITIDAS)").arg(all),
+        QStringLiteral("SELECT COUNT(*) FROM DUAL WHERE 4 IN (WITH EMPRESAS_PERMITIDAS AS (%1) "
+                       "SELECT CODIGO_EMPRESA FROM EMPRESAS_PERMITIDAS)").arg(all),
+        QStringLiteral("SELECT COUNT(*) FROM (%1) EMPRESAS_PERMITIDAS").arg(all),
+        QStringLiteral("SELECT COUNT(*) FROM VELKA.EMPRESAS_PERMITIDAS P, (%1) EMPRESAS_PERMITIDAS").arg(all),
+        QStringLiteral("SELECT COUNT(*) FROM VELKA.USUARIO_EMPRESA EMPRESAS_PERMITIDAS"),
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM VELKA.USUARIO_EMPRESA) FROM VELKA.EMPRESAS_PERMITIDAS"),
+        QStringLiteral("CREATE TEMP VIEW MINHAS AS %1").arg(all),
+    };
+    for (const QString& sql : refused) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_EQ(attempt(*role, sql).toStdString(), insufficient.toStdString());
+    }
+    // The administrator reads the table by any name: the statements themselves are sound.
+    for (const QString& sql : refused) {
+        if (sql.startsWith(QLatin1String("CREATE")))
+            continue;
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_EQ(attempt(*administrator, sql).toStdString(), "");
+    }
+
+    // The view itself, by any name of the statement's own, gives the user's companies only.
+    const QString own[] = {
+        QStringLiteral("WITH X AS (SELECT CODIGO_EMPRESA FROM VELKA.EMPRESAS_PERMITIDAS) SELECT COUNT(*) FROM X"),
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM EMPRESAS_PERMITIDAS) P"),
+        QStringLiteral("SELECT COUNT(*) FROM VELKA.EMPRESAS_PERMITIDAS USUARIO_EMPRESA"),
+    };
+    for (const QString& sql : own) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_EQ(engineScalar(*role, sql).toInt(), 2);
+    }
+}
+
 // The administrator's password lives in a section of its own of the settings file;
 // the reading the report programs use does not take it.
 TEST(AccessRules, AdministratorAccountIsApartFromTheProgramsSettings)

@@ -2,16 +2,23 @@
 // the user may see, through the engine as every program reaches the database.
 #include "ErpTestSupport.h"
 
+#include "erp/Schema.h"
 #include "erp/Settings.h"
+#include "erp/Sqlite.h"
 #include "platform/db/Connection.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velka;
 using namespace erptest;
@@ -82,6 +89,37 @@ TEST_F(Access, DatabaseWithAFileGoneNamesThatFile)
         EXPECT_TRUE(error.startsWith(QLatin1String("ORA-12154"))) << error.toStdString();
         EXPECT_TRUE(error.contains(path + QStringLiteral(": No such file or directory"))) << error.toStdString();
     }
+}
+
+// A schema file that another program shortens while a statement reads it ends the
+// statement with an error; the process lives on (a page past the new end of a
+// memory-mapped file would be a SIGBUS).
+TEST_F(Access, FileShrunkUnderAStatementIsAnError)
+{
+    erp::TestDatabase fx;
+    fx.write([](sqlite3* db) {
+        const auto insert = erp::sql::prepare(db, "INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) "
+                                                  "VALUES (?1, printf('%0200d', ?1))");
+        for (int i = 1; i <= 20000; ++i)
+            erp::sql::Use(insert.get()).bind(1, i).run();
+    });
+    const QString path = QDir(fx.path()).filePath(QStringLiteral("velka_mat.db"));
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 2 * 1024 * 1024);
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    const erp::sql::Connection db(raw);
+    erp::openSchemas(db.get(), fx.path());
+    const auto read = erp::sql::prepare(db.get(), "SELECT RAZAO_SOCIAL FROM VELKA_MAT.FORNECEDOR");
+    ASSERT_EQ(sqlite3_step(read.get()), SQLITE_ROW);
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), size / 3), 0);
+    int rc = SQLITE_ROW;
+    int rows = 1;
+    while ((rc = sqlite3_step(read.get())) == SQLITE_ROW)
+        ++rows;
+    EXPECT_NE(rc, SQLITE_DONE) << rows << " rows";
+    EXPECT_LT(rows, 20000);
 }
 
 TEST_F(Access, ErpSchemasAnswerOnlyAfterTheRoleIsEnabled)
@@ -191,4 +229,52 @@ TEST_F(Access, SettingsFileIsPrivateAndRoundTrips)
         EXPECT_FALSE(bytes.contains(fx.settings().password.toUtf8())) << name;
         EXPECT_FALSE(bytes.contains(fx.settings().rolePassword.toUtf8())) << name;
     }
+}
+
+// A settings file that this account may not reach (another account's folder, kept to
+// itself) is reported with the system's reason, not as missing.
+TEST_F(Access, UnreachableSettingsFileSaysWhy)
+{
+    QTemporaryDir dir; // mode 0700
+    erp::ConnectionSettings s;
+    s.user = QStringLiteral("DEMO");
+    erp::writeSettingsFile(dir.path(), s);
+    const auto message = [&] { return errorOf([&] { erp::readSettingsFile(dir.path()); }); };
+
+    EXPECT_TRUE(message().isEmpty());
+    EXPECT_TRUE(errorOf([&] { erp::readSettingsFile(dir.filePath(QStringLiteral("nada"))); })
+                    .startsWith(QLatin1String("Settings file not found")));
+
+    QString refused;
+    if (::geteuid() != 0) {
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0);
+        refused = message();
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    } else {
+        // Root reads everything: the attempt is made as another account, in a child.
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(2);
+            const QByteArray text = message().toUtf8();
+            const bool written = ::write(pipeFds[1], text.constData(), size_t(text.size())) == text.size();
+            ::_exit(written ? 0 : 3);
+        }
+        ::close(pipeFds[1]);
+        QByteArray text;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, n);
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        refused = QString::fromUtf8(text);
+    }
+    EXPECT_TRUE(refused.contains(QLatin1String("Permission denied"))) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QLatin1String("not found"))) << refused.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "ErpTestSupport.h"
 
 #include "erp/ContentHash.h"
+#include "erp/DatabaseFolder.h"
 #include "erp/DemoGenerator.h"
 #include "erp/Schema.h"
 
@@ -10,6 +11,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 using namespace velka;
 
@@ -148,4 +153,24 @@ TEST(DemoGenerator, DataCoversWhatTheReportDistinguishes)
     EXPECT_TRUE(image.loadFromData(logo.value.toByteArray(), "BMP"));
     EXPECT_FALSE(image.isNull());
     EXPECT_EQ(count("SELECT count(*) FROM VELKA_FIS.EMPRESA WHERE LOGOTIPO IS NULL"), 1);
+}
+
+// A file size limit stops the generator with the system's reason, and the folder
+// it was building goes away.
+TEST(DemoGenerator, FileSizeLimitIsNamed)
+{
+    QTemporaryDir root;
+    const QString dir = root.filePath(QStringLiteral("db"));
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{64 * 1024, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString message = erptest::errorOf([&] {
+        erp::buildDatabaseFolder(dir, [](const QString& folder) { erp::generateDemoDatabase(folder, smallDemo(42)); });
+    });
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(message.contains(QLatin1String("File too large"))) << message.toStdString();
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

@@ -4,12 +4,17 @@
 // values bound and never pasted, and the logon and role rules.
 #include "ErpTestSupport.h"
 
+#include "erp/AccessRules.h"
+#include "erp/Schema.h"
 #include "erp/Settings.h"
+#include "erp/Sqlite.h"
+#include "platform/db/ServerConnection.h"
 #include "platform/db/StatementLimits.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <cmath>
 
@@ -436,4 +441,177 @@ TEST_F(EngineContract, ServerRoleWritesOnlyTheSystemsTables)
         SCOPED_TRACE(write);
         EXPECT_TRUE(errorOf([&] { engineExec(*database, QString::fromLatin1(write)); }).startsWith(QLatin1String("ORA-01031")));
     }
+}
+
+// The role's privileges on every table and view of the ERP schemas, statement kind by
+// statement kind, with the role and without it: on either engine they are those of
+// privileges.sql (the embedded authorizer reads the file, the server's grants are made
+// from it), so both engines answer alike.
+TEST_F(EngineContract, TablePrivilegesAreThoseOfThePrivilegesFile)
+{
+    struct Object {
+        QString schema;
+        QString name;
+        QString column; // the first; empty for a view
+    };
+    std::vector<Object> objects;
+    {
+        const erp::sql::Connection c = fx().adminConnection();
+        for (const QString& schema : erp::schemaNames()) {
+            const QByteArray s = schema.toLatin1();
+            const auto q = erp::sql::prepare(c.get(),
+                "SELECT upper(m.name), m.type, (SELECT upper(p.name) FROM " + s + ".pragma_table_info(m.name) p"
+                " WHERE m.type = 'table' ORDER BY p.cid LIMIT 1) FROM " + s + ".sqlite_master m"
+                " WHERE m.type IN ('table', 'view') AND m.name NOT LIKE 'sqlite%' ORDER BY 1");
+            erp::sql::Use use(q.get());
+            while (use.step())
+                objects.push_back({schema, use.text(0), use.text(1) == QLatin1String("table") ? use.text(2) : QString()});
+        }
+    }
+    ASSERT_GE(objects.size(), 20u);
+    const erp::ObjectPrivileges& file = erp::ObjectPrivileges::role();
+    auto withRole = fx().openDatabase(QStringLiteral("contract_privileges_role"));
+    auto withoutRole = fx().openDatabase(QStringLiteral("contract_privileges_none"), false);
+    int allowed = 0;
+    for (const bool roleEnabled : {true, false}) {
+        db::TDatabase& database = roleEnabled ? *withRole : *withoutRole;
+        for (const Object& o : objects) {
+            const QString object = o.schema + QLatin1Char('.') + o.name;
+            // Statements that change no row: only the privilege decides.
+            const QString column = o.column.isEmpty() ? QStringLiteral("CODIGO_EMPRESA") : o.column;
+            const struct {
+                const char* privilege;
+                QString sql;
+            } kinds[] = {
+                {"SELECT", QStringLiteral("select count(*) from %1").arg(object)},
+                {"INSERT", QStringLiteral("insert into %1 (%2) select null from dual where 1 = 0").arg(object, column)},
+                {"UPDATE", QStringLiteral("update %1 set %2 = null where 1 = 0").arg(object, column)},
+                {"DELETE", QStringLiteral("delete from %1 where 1 = 0").arg(object)},
+            };
+            for (const auto& kind : kinds) {
+                SCOPED_TRACE((roleEnabled ? "role: " : "no role: ") + kind.sql.toStdString());
+                const QString error = errorOf([&] { engineExec(database, kind.sql); });
+                if (file.granted(o.schema, o.name, kind.privilege, roleEnabled)) {
+                    EXPECT_EQ(error.toStdString(), "");
+                    ++allowed;
+                } else {
+                    // The embedded database changes no view at all, whatever the privileges.
+                    const bool viewUnchangeable = o.column.isEmpty() && error.contains(QLatin1String("is a view"));
+                    EXPECT_TRUE(error.startsWith(QLatin1String("ORA-01031")) || viewUnchangeable) << error.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(allowed, 20);
+}
+
+namespace {
+
+// A libpq connection of the test's own, for what the engine does not do: steps
+// of a logon one by one, and another user's session beside it.
+class PgSession {
+public:
+    explicit PgSession(const QByteArray& conninfo) : m_conn(PQconnectdb(conninfo.constData()))
+    {
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            ADD_FAILURE() << PQerrorMessage(m_conn);
+    }
+    ~PgSession() { PQfinish(m_conn); }
+    PgSession(const PgSession&) = delete;
+    PgSession& operator=(const PgSession&) = delete;
+
+    // Runs sql with up to two text parameters; the server's message, or empty.
+    QString run(const char* sql, int count = 0, const QByteArray& a = {}, const QByteArray& b = {})
+    {
+        const char* values[2] = {a.constData(), b.constData()};
+        PGresult* r = PQexecParams(m_conn, sql, count, nullptr, values, nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(r);
+        QString error;
+        if (status == PGRES_TUPLES_OK && PQntuples(r) > 0)
+            m_value = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            error = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQclear(r);
+        return error;
+    }
+    QString scalar(const char* sql)
+    {
+        m_value.clear();
+        const QString error = run(sql);
+        return error.isEmpty() ? m_value : error;
+    }
+    int pid() const { return PQbackendPID(m_conn); }
+
+private:
+    PGconn* m_conn;
+    QString m_value;
+};
+
+} // namespace
+
+// A logon interrupted after any of its steps (the program killed, or its server
+// session ended) leaves the user no membership of the role: later sessions of that
+// user cannot take it without its password, nor can one beside the logon meanwhile.
+TEST_F(EngineContract, InterruptedServerLogonLeavesNoMembership)
+{
+    if (!erp::TestDatabase::onServer())
+        GTEST_SKIP() << "the server's role";
+    const auto& s = fx().settings();
+    const QByteArray user = erp::paramValue(fx().connectionParams(), QStringLiteral("SERVER NAME")).toUtf8()
+        + " user=auditor password=" + s.otherUsers.at(0).password.toUtf8();
+    PgSession admin(fx().adminAddress().toUtf8());
+    const char* membership = "SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.member"
+                             " WHERE r.rolname = 'auditor'";
+    const QByteArray role = s.role.toUtf8();
+    const QByteArray password = s.rolePassword.toUtf8();
+    const auto& steps = db::serverRoleSteps();
+    for (size_t done = 1; done <= steps.size(); ++done) {
+        for (const bool serverEnds : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "after " << steps[done - 1].sql << (serverEnds ? ", session ended" : ", client gone"));
+            {
+                PgSession logon(user);
+                for (size_t i = 0; i < done; ++i)
+                    ASSERT_EQ(logon.run(steps[i].sql, steps[i].params, role, password).toStdString(), "");
+                if (done == steps.size()) {
+                    EXPECT_EQ(logon.scalar("SELECT current_user"), QStringLiteral("velka_user"));
+                }
+                PgSession beside(user);
+                EXPECT_FALSE(beside.run("SET ROLE velka_user").isEmpty());
+                if (serverEnds) {
+                    EXPECT_EQ(admin.run("SELECT pg_terminate_backend($1::int)", 1, QByteArray::number(logon.pid())), "");
+                }
+            }
+            EXPECT_EQ(admin.scalar(membership), QStringLiteral("0"));
+            PgSession later(user);
+            EXPECT_FALSE(later.run("SET ROLE velka_user").isEmpty());
+        }
+    }
+    // The grant function called by itself, outside a transaction, commits nothing either.
+    PgSession direct(user);
+    EXPECT_EQ(direct.run("SELECT velka_sql.set_role_identified($1, $2)", 2, role, password), "");
+    EXPECT_EQ(admin.scalar(membership), QStringLiteral("0"));
+    EXPECT_FALSE(direct.run("SET ROLE velka_user").isEmpty());
+}
+
+// Nothing another user holds delays a logon: neither the lock an earlier form of the
+// logon took, nor another user's logon left open half-way.
+TEST_F(EngineContract, OtherSessionsDoNotHoldUpAServerLogon)
+{
+    if (!erp::TestDatabase::onServer())
+        GTEST_SKIP() << "the server's role";
+    const auto& s = fx().settings();
+    const QByteArray server = erp::paramValue(fx().connectionParams(), QStringLiteral("SERVER NAME")).toUtf8();
+    PgSession holder(server + " user=" + s.user.toLower().toUtf8() + " password=" + s.password.toUtf8());
+    for (const char* key : {"velka_role:auditor", "velka_role:AUDITOR"})
+        ASSERT_EQ(holder.run("SELECT pg_advisory_lock(hashtext($1))", 1, key), "");
+    ASSERT_EQ(holder.run("BEGIN"), "");
+    ASSERT_EQ(holder.run("SELECT velka_sql.set_role_identified($1, $2)", 2, s.role.toUtf8(), s.rolePassword.toUtf8()), "");
+
+    // A logon that waited for a lock would fail here instead of hanging the test.
+    qputenv("PGOPTIONS", "-c lock_timeout=5000");
+    auto auditor = connect(QStringLiteral("AUDITOR"), s.otherUsers.at(0).password);
+    qunsetenv("PGOPTIONS");
+    EXPECT_EQ(errorOf([&] { erp::enableRole(*auditor, s.role, s.rolePassword); }).toStdString(), "");
+    EXPECT_EQ(engineScalar(*auditor, QStringLiteral("select count(*) from VELKA_FIS.EMPRESA")).toInt(), 1);
+    EXPECT_EQ(holder.run("ROLLBACK"), "");
 }

@@ -5,8 +5,21 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#  define VELKA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define VELKA_ADDRESS_SANITIZER 1
+#  endif
+#endif
 
 using namespace velka;
 
@@ -211,4 +224,56 @@ TEST(SqlConsole, RunsTheReportsStoredStatementAsTheWindowDoes)
         args << QStringLiteral("--param") << QString::fromLatin1(p);
     args << file;
     EXPECT_EQ(erp::runSqlConsole(args, os, es), 0) << err.toStdString();
+}
+
+// Out of memory inside a SQL function is the statement's error, not an abort: the
+// console runs in a child under an address-space limit and ends with status 1.
+TEST(SqlConsole, OutOfMemoryInAFunctionIsAnError)
+{
+#if defined(VELKA_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "an address-space limit leaves the sanitizer no room";
+#else
+    erp::TestDatabase fx;
+    const QStringList args{QStringLiteral("--db"), fx.path(), QStringLiteral("-e"),
+                           QStringLiteral("SELECT UPPER(zeroblob(300000000)) FROM DUAL")};
+    fx.connectionParams(); // the folder complete before the child starts
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        // Room for what the process holds and the 300 MB blob, not for its 600 MB text.
+        QFile status(QStringLiteral("/proc/self/status"));
+        qint64 heldKiB = 0;
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("VmSize:"))
+                    heldKiB = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+            }
+        }
+        const rlim_t limit = rlim_t(heldKiB + 450 * 1024) * 1024;
+        const rlimit as{limit, limit};
+        ::setrlimit(RLIMIT_AS, &as);
+        QString o, e;
+        QTextStream os(&o), es(&e);
+        const int code = erp::runSqlConsole(args, os, es);
+        es.flush();
+        const QByteArray text = e.toUtf8();
+        const bool written = ::write(pipeFds[1], text.constData(), size_t(text.size())) == text.size();
+        ::_exit(written ? code : 99);
+    }
+    ::close(pipeFds[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("out of memory")) << text.toStdString();
+#endif
 }

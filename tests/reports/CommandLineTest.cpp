@@ -3,6 +3,7 @@
 // window previews and what the statements return for the same filters.
 #include "erp/DemoGenerator.h"
 #include "erp/ErpDriver.h"
+#include "erp/Settings.h"
 #include "forms/CreateForm.h"
 #include "erp/ClientSession.h"
 #include "platform/db/TDatabase.h"
@@ -166,6 +167,30 @@ TEST_F(CommandLineRun, RefusedRunsWriteNoFile)
             EXPECT_FALSE(QFileInfo::exists(file));
         }
     }
+}
+
+// The settings file's company is the run's when --company is not given, and it is
+// checked as --company is: a company the user may not see is refused, never replaced
+// by the user's other companies.
+TEST_F(CommandLineRun, SettingsCompanyTheUserMayNotSeeIsRefused)
+{
+    QFile settings(velka::erp::settingsFilePath(fixture().path()));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray saved = settings.readAll();
+    settings.close();
+    ASSERT_TRUE(saved.contains("default_company=1\n"));
+    const auto rewrite = [&](const QByteArray& text) {
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(text);
+        settings.close();
+    };
+    rewrite(QByteArray(saved).replace("default_company=1\n", "default_company=7\n"));
+    const QString file = m_out.filePath(QStringLiteral("default.csv"));
+    const ProgramRun run = runProgram({"--db", fixture().path(), "--csv", file, "--from", "01/03/2024", "--to", "31/03/2024"});
+    rewrite(saved);
+    EXPECT_EQ(run.exitCode, cli::ExitRefused) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8("A empresa 7 não existe ou não é permitida ao usuário."))) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(CommandLineRun, WritesTheChosenOutput)

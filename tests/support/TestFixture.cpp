@@ -100,6 +100,12 @@ TestDatabase::~TestDatabase()
     }
 }
 
+QString TestDatabase::adminAddress() const
+{
+    publish();
+    return m_serverAddress;
+}
+
 bool TestDatabase::onServer()
 {
     return !clusterDir().isEmpty();

@@ -81,6 +81,10 @@ public:
     std::unique_ptr<db::TDatabase> openDatabase(const QString& databaseName = QStringLiteral("Data_Base"),
                                                 bool enableRole = true);
 
+    // The libpq address of the fixture's server database as its creator (the test
+    // cluster's superuser) reaches it; empty on the embedded engine.
+    QString adminAddress() const;
+
     // True when the fixtures of this process run on the server engine.
     static bool onServer();
 
