@@ -334,7 +334,12 @@ void createServerDatabase(const QString& adminAddress, const QString& sourceFold
     const ConnectionSettings settings = readSettingsFile(sourceFolder);
     {
         Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
-        exec(admin.get(), "CREATE DATABASE " + identifier(admin.get(), QString::fromUtf8(name)) + " ENCODING 'UTF8'");
+        // Text orders and compares in Brazilian Portuguese dictionary order (ICU),
+        // whatever the cluster's own locale: the order the embedded database
+        // follows under the session's language settings. Ties the language calls
+        // equal are broken by the bytes on both, so "=" stays exact.
+        exec(admin.get(), "CREATE DATABASE " + identifier(admin.get(), QString::fromUtf8(name))
+                              + " ENCODING 'UTF8' TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR'");
     }
     Conn c = connect(adminAddress, {});
     exec(c.get(), "SET client_min_messages = warning");
