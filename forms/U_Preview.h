@@ -125,6 +125,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The pop-up of this window that is open (a list's, a menu); nullptr when none.
+    QWidget* openPopup() const;
 
 private:
     // Follows the viewer's layout: the status bar's progress, the wait and its dialog.
