@@ -78,7 +78,7 @@ QVariant TF_PesquisaGlobal::GetResults(int index) const
 
 QString TF_PesquisaGlobal::wordSearchValue(const QString& word) const
 {
-    const QString value = trimBlanks(searchFold(word));
+    const QString value = trimBlanks(word.toUpper());
     const QString percent = QStringLiteral("%");
     if (RadioButton2->isChecked())
         return value + percent;

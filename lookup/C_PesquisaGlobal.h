@@ -1,9 +1,7 @@
 #pragma once
 // TF_PesquisaGlobal: a lookup over a statement that the caller places in Query.
 // The statement compares a column with the string parameter WordSearch by LIKE;
-// the dialog fills that parameter from the search word (in its search form,
-// searchFold: capitals without accents, so a statement comparing
-// searchFoldSql(column) finds it whatever the case and accents; with its
+// the dialog fills that parameter from the search word (upper-cased, with its
 // percent wildcards by the chosen mode) and never writes the word into the
 // text. A column title click sorts by that column, alternating ascending and
 // descending. OK returns one column of the current row and keeps every column

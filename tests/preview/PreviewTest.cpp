@@ -247,10 +247,7 @@ TEST(Preview, EscClosesAnOpenListOrMenuAndNothingElse)
         QTest::keyClick(p.PopupMenu1, Qt::Key_Escape);
         QApplication::processEvents();
         EXPECT_FALSE(p.PopupMenu1->isVisible());
-        stayedOpen = p.isVisible();
-        // With nothing open, Esc closes the preview as before.
-        QTest::keyClick(p.NumEdit1, Qt::Key_Escape);
-        EXPECT_FALSE(p.isVisible());
+        stayedOpen = p.isVisible(); // Esc with nothing open: MenuShortcutsActAnywhereInTheWindow
     });
     EXPECT_TRUE(stayedOpen);
 }

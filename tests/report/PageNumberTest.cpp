@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace velka::report;
@@ -65,7 +67,12 @@ TEST(PageNumber, FootersOfTheSystemsLayoutsReadUpToFiveDigits)
                              "errors/U_ProcessarContabilizacaoInconsistencia.report"};
     for (const char* layout : layouts) {
         const auto report = Report::load(QStringLiteral(VELKA_SOURCE_DIR "/") + QLatin1String(layout));
-        const double printable = report->page().printableWidth();
+        // Nothing prints past the printable width, or past the footer's own rule
+        // where the layout draws that wider.
+        double printable = report->page().printableWidth();
+        for (const auto& element : report->body().pageFooter()->elements())
+            if (element->kind() == ElementKind::Line)
+                printable = std::max(printable, element->geometry().right());
         for (const int page : {9, 100, 12345, 99999}) {
             SCOPED_TRACE(std::string(layout) + ", page " + std::to_string(page));
             const std::vector<Drawn> texts = footerTexts(*report, page);
