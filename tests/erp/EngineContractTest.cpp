@@ -107,7 +107,7 @@ TEST_F(EngineContract, ExpressionsKeepOraclesMeaning)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
-        const QVariantList values = column(*database, QStringLiteral("SELECT %1 FROM DUAL").arg(QLatin1String(c.expression)));
+        const QVariantList values = column(*database, QStringLiteral("SELECT %1 FROM DUAL").arg(QString::fromUtf8(c.expression)));
         ASSERT_EQ(values.size(), 1);
         if (c.expected.isNull())
             EXPECT_TRUE(values[0].isNull()) << values[0].toString().toStdString();
