@@ -91,9 +91,11 @@ xdotool key F3
 sleep 2
 xdotool type --delay 60 "a"; xdotool key Return
 sleep 1.5
-lookup=\$(xdotool getactivewindow)
-eval "\$(xdotool getwindowgeometry --shell "\$lookup")"
-xdotool mousemove \$((X + 80)) \$((Y + 118)) click 1
+lookup=\$(xdotool search --onlyvisible --pid \$host | grep -vx "\$win" | tail -n1)
+if [ -n "\$lookup" ]; then
+  eval "\$(xdotool getwindowgeometry --shell "\$lookup")"
+  xdotool mousemove \$((X + 80)) \$((Y + 118)) click 1
+fi
 shot lookup-$suffix 1.5
 xdotool key Escape
 sleep 0.5
