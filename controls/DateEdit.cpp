@@ -293,6 +293,17 @@ void TDateEdit::paste()
 QValidator::State TDateEdit::validate(QString& input, int& pos) const
 {
     static const QRegularExpression mask(QStringLiteral("^[0-9_]{2}/[0-9_]{2}/[0-9_]{4}$"));
+    if (!mask.match(input).hasMatch()) {
+        // A whole date in another of the field's forms put in at once (pasted
+        // from the line's own menu, or with the middle button over the whole
+        // text): the same date in the field's form.
+        const std::optional<QDate> date = parseDate(input.trimmed());
+        if (date && *date >= minimumDate() && *date <= maximumDate()) {
+            input = date->toString(QStringLiteral("dd/MM/yyyy"));
+            pos = static_cast<int>(input.size());
+            return QValidator::Acceptable;
+        }
+    }
     if (mask.match(input).hasMatch()) {
         // A whole valid date is the value; anything else stays on screen while typed.
         if (input.contains(QLatin1Char('_')))

@@ -21,16 +21,6 @@ public:
     }
 };
 
-// Upper case by the plain ASCII rule: accented letters stay as stored.
-QString asciiUpper(QString text)
-{
-    for (QChar& c : text) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
-    }
-    return text;
-}
-
 // The text form of a key: digits for a whole number, the library's decimal separator for a fraction.
 QString keyText(const QVariant& key)
 {
@@ -57,7 +47,8 @@ QString BuscaNomeEmpresa(double codigo)
     query.Open();
     if (query.Eof())
         return {};
-    return asciiUpper(query.FieldByName(QStringLiteral("NOME")).AsString());
+    // Capitals of every letter, accented ones too ("Indústria" -> "INDÚSTRIA").
+    return query.FieldByName(QStringLiteral("NOME")).AsString().toUpper();
 }
 
 std::optional<QImage> BuscaLogotipoEmpresa()

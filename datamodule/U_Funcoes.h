@@ -19,7 +19,7 @@ class TQuery;
 
 namespace velka {
 
-// The company's name in upper case (only the letters a to z change); "<Todas>"
+// The company's name in capitals, accented letters too ("Indústria" -> "INDÚSTRIA"); "<Todas>"
 // for a code of 0 or less, without touching the database; empty when no company has the code.
 QString BuscaNomeEmpresa(double codigo);
 

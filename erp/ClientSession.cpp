@@ -40,6 +40,9 @@ ClientSession::ClientSession(const QString& databaseDir, const QString& user, co
     m_database->setHandle(m_handle);
 
     enableRole(kHostDatabase, settings.role, settings.rolePassword);
+    // As the ERP's own programs do at login: from here on the session orders
+    // and compares text in the language's dictionary order.
+    setLanguageSettings(kHostDatabase);
 }
 
 ClientSession::~ClientSession()

@@ -1,7 +1,7 @@
 #pragma once
 // A client's database session (the host program's, velka-report's): a connection opened through the engine with
 // the credentials of the database folder's settings file, the role enabled, the
-// company set, and the session parameters written for the plug-in.
+// language settings set, the company set, and the session parameters written for the plug-in.
 #include "platform/db/Engine.h"
 
 #include <QList>
@@ -23,8 +23,8 @@ struct SessionParameter {
 
 class ClientSession {
 public:
-    // Opens the connection as user (empty: the settings file's user) and enables
-    // the role. server, when given, is the database in place of the settings
+    // Opens the connection as user (empty: the settings file's user), enables
+    // the role and sets the session's language settings (SET_NLS_PARAMETERS). server, when given, is the database in place of the settings
     // file's server= (see connectionParams). Throws velka::Exception / EDatabaseError.
     ClientSession(const QString& databaseDir, const QString& user, const QString& server = QString());
     ~ClientSession();

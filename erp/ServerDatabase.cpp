@@ -375,11 +375,16 @@ QByteArray databaseToCreate(const QString& adminAddress)
     return name;
 }
 
-// Creates the (empty) database name. Throws velka::Exception with the server's reason.
+// Creates the (empty) database name. Text orders and compares in Brazilian Portuguese
+// dictionary order (ICU), whatever the cluster's own locale: the order the embedded
+// database follows under the session's language settings. Ties the language calls
+// equal are broken by the bytes on both, so "=" stays exact. Throws velka::Exception
+// with the server's reason.
 void createDatabase(const QString& adminAddress, const QByteArray& name)
 {
     Conn admin = connect(adminAddress, {{"dbname", "postgres"}});
-    exec(admin.get(), "CREATE DATABASE " + identifier(admin.get(), QString::fromUtf8(name)) + " ENCODING 'UTF8'");
+    exec(admin.get(), "CREATE DATABASE " + identifier(admin.get(), QString::fromUtf8(name))
+                          + " ENCODING 'UTF8' TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR'");
 }
 
 // Fills the database name, just created, with its schemas, routines, the privileges

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -34,6 +35,36 @@ namespace {
 const QString& kDatabaseName = velka::kDataBaseName;
 const QString kAccountingMark = QStringLiteral("CTB_ONLINE");
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The friendly texts the ERP ships in VELKA.MENSAGEM_ERRO, and the routine's
+// generic one: the window shows them in the session's language. A text of the
+// database that is not here shows as the database has it.
+const char* const kFriendlyTexts[] = {
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "Não foi possível concluir a operação. Use \"Copiar informações técnicas\" e envie o texto ao suporte."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "Este registro já está cadastrado. Verifique os dados informados."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "Usuário ou senha do banco de dados inválidos."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "A senha da permissão de acesso ao sistema é inválida. Contate o administrador."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "O usuário não tem a permissão de acesso ao sistema. Contate o administrador."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "Acesso negado: a permissão de acesso ao sistema não está habilitada nesta conexão."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "Um campo obrigatório não foi informado."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "Uma data está em formato inválido. Use dia/mês/ano."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "Uma data tem mês inválido."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "Um número informado é inválido."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "O registro possui movimentação e não pode ser excluído."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "O banco de dados não foi encontrado. Verifique a configuração da conexão."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "O banco de dados está ocupado por outra operação. Tente novamente em instantes."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "Um objeto do banco de dados não foi encontrado. Verifique a versão do sistema."),
+    QT_TRANSLATE_NOOP("velka::errors::TF_Erro", "A contabilização on-line encontrou inconsistências."),
+};
+
+QString friendlyTextInLanguage(const QString& text)
+{
+    const QByteArray source = text.toUtf8();
+    for (const char* known : kFriendlyTexts)
+        if (source == known)
+            return QCoreApplication::translate("velka::errors::TF_Erro", known);
+    return text;
+}
 
 // Runs one PL/SQL block on a query of its own, freed on every path.
 void executeBlock(const QStringList& lines)
@@ -133,7 +164,8 @@ void TF_Erro::translateNormal(const QString& message)
         query->setSql(QStringLiteral("select velka.pkg_erro.mensagem_erro(:1) mensagem from dual"));
         query->ParamByName(QStringLiteral("1")).setAsString(message);
         query->Open();
-        Memo1->setPlainText(memoLines(query->FieldByName(QStringLiteral("mensagem")).AsString()).join(QLatin1Char('\n')));
+        const QString friendly = friendlyTextInLanguage(query->FieldByName(QStringLiteral("mensagem")).AsString());
+        Memo1->setPlainText(memoLines(friendly).join(QLatin1Char('\n')));
     }
     showModal(*this);
 }

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QShowEvent>
 #include <QToolButton>
 
@@ -191,6 +192,45 @@ void TF_Print_Form5::retranslate()
     m_baseCaption = windowTitle();
     if (ownCaption)
         setWindowTitle(caption);
+}
+
+namespace {
+
+// The radio buttons that exclude one another with `radio`: those of its parent.
+QList<QRadioButton*> radioGroupOf(const QRadioButton* radio)
+{
+    QList<QRadioButton*> group;
+    if (QWidget* parent = radio->parentWidget())
+        for (QRadioButton* other : parent->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (other->autoExclusive())
+                group << other;
+    return group;
+}
+
+} // namespace
+
+bool TF_Print_Form5::focusNextPrevChild(bool next)
+{
+    const QWidget* from = focusWidget();
+    if (!QDialog::focusNextPrevChild(next))
+        return false;
+    const auto* fromRadio = qobject_cast<const QRadioButton*>(from);
+    // Bounded: a window whose controls are all radio buttons of one group ends here too.
+    for (int step = 0; step < 64; ++step) {
+        auto* radio = qobject_cast<QRadioButton*>(focusWidget());
+        if (!radio || !radio->autoExclusive())
+            break;
+        const QList<QRadioButton*> group = radioGroupOf(radio);
+        if (fromRadio && fromRadio != radio && group.contains(const_cast<QRadioButton*>(fromRadio))) {
+            QDialog::focusNextPrevChild(next); // out of the group the focus was in
+            continue;
+        }
+        for (QRadioButton* other : group)
+            if (other->isChecked() && other != radio && other->isVisibleTo(this) && other->isEnabled())
+                other->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        break;
+    }
+    return true;
 }
 
 void TF_Print_Form5::keyPressEvent(QKeyEvent* event)

@@ -131,6 +131,9 @@ protected:
     void changeEvent(QEvent* event) override;
     // Esc does nothing: report windows have no Esc shortcut.
     void keyPressEvent(QKeyEvent* event) override;
+    // A group of radio buttons is one stop for Tab and Shift+Tab: its checked
+    // button (any, when none is checked); the next Tab leaves the group.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void guardClick(QObject* sender, const ClickHandler& handler);

@@ -14,6 +14,7 @@
 #include "ui_U_Preview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -112,6 +113,9 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_ui(std::make_unique
     NumEdit1->setFont(boxFont);
     NumEdit1->installEventFilter(this);
     E_Localizar->installEventFilter(this);
+    // Esc while a pop-up of this window is open (the zoom list, a menu) is the
+    // pop-up's: the application's keys pass here first (see eventFilter).
+    qApp->installEventFilter(this);
     NumEdit1->setFocus();
 
     QPalette labels = Label2->palette();
@@ -133,6 +137,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent), m_ui(std::make_unique
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     PopupMenu1->addAction(Irparapgina1);
     PopupMenu1->addAction(Zoom1);
+    PopupMenu1->addAction(Copiar1);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     PopupMenu1->addAction(Sair1);
     for (QAction* action : {Imprime1, Irparapgina1, Zoom1, Sair1, Copiar1}) {
@@ -233,8 +238,32 @@ void TF_Preview::showEvent(QShowEvent* event)
     });
 }
 
+QWidget* TF_Preview::openPopup() const
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup || !popup->parentWidget() || popup->parentWidget()->window() != this)
+        return nullptr;
+    return popup;
+}
+
 bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
 {
+    // Esc on an open pop-up closes that pop-up and nothing else: neither the
+    // window's Esc shortcut nor the dialog's own Esc may see it.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isVisible()) {
+        if (QWidget* popup = openPopup()) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept(); // no shortcut: the key press comes here next
+                return true;
+            }
+            if (auto* combo = qobject_cast<QComboBox*>(popup->parentWidget()))
+                combo->hidePopup();
+            else
+                popup->close();
+            return true;
+        }
+    }
     // The window's menu shortcuts win over the edit boxes' own (Ctrl+Z is their undo).
     if ((watched == NumEdit1 || watched == E_Localizar) && event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -432,8 +461,12 @@ void TF_Preview::SpeedButton2Click(QObject* sender)
 
 void TF_Preview::E_LocalizarReturn(QObject*)
 {
-    if (!ppViewer1->findNext(E_Localizar->text()))
+    bool wrapped = false;
+    if (!ppViewer1->findNext(E_Localizar->text(), &wrapped))
         L_Status->setText(QCoreApplication::translate("TF_Preview", "Texto não encontrado: %1").arg(E_Localizar->text()));
+    else if (wrapped)
+        L_Status->setText(QCoreApplication::translate("TF_Preview", "Pesquisa recomeçada do início do relatório: %1")
+                              .arg(E_Localizar->text()));
 }
 
 void TF_Preview::Copiar1Click(QObject*)

@@ -140,6 +140,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The pop-up of this window that is open (a list's, a menu); nullptr when none.
+    QWidget* openPopup() const;
 
 private:
     // Binds the viewer to a report, with the outline and thumbnails it asks for.

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QTextStream>
 
 #include <cstdint>
@@ -69,6 +71,18 @@ QString defaultLibraryPath()
     return QDir::cleanPath(programDir.filePath(QStringLiteral(VELKA_PLUGIN_DIR "/") + name));
 }
 
+// A failure the user must see even when the program was started from a menu,
+// with no terminal: a message box, besides the line on standard error. Without a
+// screen to show it on (the off-screen and minimal platforms) only the line.
+void showFailure(const QString& text)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    box.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -99,9 +113,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    bool connected = false;
     try {
         velka::erp::registerErpDriver();
         velka::erp::ClientSession session(options.databaseDir, options.user, options.server);
+        connected = true;
         const int company = options.company.value_or(session.defaultCompany());
         const int language = options.language.value_or(session.defaultLanguage());
         session.checkCompany(company);
@@ -129,7 +145,11 @@ int main(int argc, char** argv)
         library.unload();
         return 0;
     } catch (const std::exception& e) {
-        err << "velka-host: " << QString::fromUtf8(e.what()) << Qt::endl;
+        const QString reason = QString::fromUtf8(e.what());
+        err << "velka-host: " << reason << Qt::endl;
+        showFailure(connected ? reason
+                              : QStringLiteral("Não foi possível conectar ao banco de dados %1.\n\n%2")
+                                    .arg(QDir::toNativeSeparators(options.databaseDir), reason));
         return 1;
     }
 }

@@ -36,6 +36,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     takeCommonComponents(*m_ui);
     ComboBox1 = m_ui->ComboBox1;
     ComboBox2 = m_ui->ComboBox2;
+    translateListItems(ComboBox2);
     B_Pesquisa = m_ui->B_Pesquisa;
     RadioMaiuscula = m_ui->RadioMaiuscula;
     RadioMinuscula = m_ui->RadioMinuscula;
@@ -43,6 +44,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     DBGrid1 = m_ui->DBGrid1;
     Localizar1 = m_ui->Localizar1;
     setUpCommonComponents(Localizar1);
+    Query->AfterOpen = [this](db::TQuery&) { titleGridColumns(); };
     B_Pesquisa->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
 
     m_model = new db::QueryTableModel(Query, this); // child of the window
@@ -72,7 +74,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
     showSearchArea(B_Pesquisa, Style == pgWordSearch);
     if (Style == pgWordSearch) {
         ComboBox1->clear();
-        ComboBox1->addItems(Query->fieldNames());
+        fillColumnList(ComboBox1, Query->fieldNames());
         ComboBox1->setCurrentIndex(DefaultField - 1);
         ComboBox2->setCurrentIndex(DefaultOperator - 1);
     }
@@ -95,8 +97,8 @@ void TF_PesquisaGlobal2::FormShow(QObject*)
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject*)
 {
     forms::LongDatabaseOperation search(this, tr("Pesquisando..."));
-    const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(),
-                                    ComboBox2->currentText(), Word_Search->text());
+    const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), chosenValue(ComboBox1),
+                                    chosenValue(ComboBox2), Word_Search->text());
     Query->setSql(withSearchLine(Query->SQL(), line)); // a new text closes the query
     search.run([this] { Query->Open(); }); // the user's cancel leaves the grid empty
 }
@@ -147,8 +149,11 @@ bool TF_PesquisaGlobal2::controlKeyDown(QWidget* control, QKeyEvent* event)
 
 void TF_PesquisaGlobal2::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         m_ui->retranslateUi(this);
+        translateListItems(ComboBox1);
+        translateListItems(ComboBox2);
+    }
     LookupDialog::changeEvent(event);
 }
 

@@ -37,6 +37,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     B_Localiza = m_ui->B_Localiza;
     ComboBox1 = m_ui->ComboBox1;
     ComboBox2 = m_ui->ComboBox2;
+    translateListItems(ComboBox2);
     RadioMaiuscula = m_ui->RadioMaiuscula;
     RadioMinuscula = m_ui->RadioMinuscula;
     RadioIdentico = m_ui->RadioIdentico;
@@ -81,7 +82,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
     if (Style == pgWordSearch) {
         ComboBox1->clear();
         const QStringList names = Query->fieldNames();
-        ComboBox1->addItems(names);
+        fillColumnList(ComboBox1, names);
         qsizetype rowid = -1;
         for (qsizetype i = 0; i < names.size(); ++i)
             if (names.at(i).toUpper() == QLatin1String("ROWID"))
@@ -116,6 +117,7 @@ void TF_PesquisaGlobal5::FormShow(QObject*)
 
 void TF_PesquisaGlobal5::QueryAfterOpen(QObject*)
 {
+    titleGridColumns();
     for (int i = 0; i < Query->FieldCount(); ++i)
         if (Query->Fields(i).FieldName().toUpper() == QLatin1String("ROWID"))
             DBGrid1->setColumnHidden(i, true);
@@ -125,8 +127,8 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject*)
 {
     {
         forms::LongDatabaseOperation search(this, tr("Pesquisando..."));
-        const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), ComboBox1->currentText(),
-                                        ComboBox2->currentText(), Word_Search->text());
+        const QString line = searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula), chosenValue(ComboBox1),
+                                        chosenValue(ComboBox2), Word_Search->text());
         Query->setSql(withSearchLine(Query->SQL(), line)); // a new text closes the query
         if (!search.run([this] { Query->Open(); }))
             return; // the user's cancel: the grid stays empty
@@ -176,8 +178,11 @@ bool TF_PesquisaGlobal5::controlKeyDown(QWidget* control, QKeyEvent* event)
 
 void TF_PesquisaGlobal5::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         m_ui->retranslateUi(this);
+        translateListItems(ComboBox1);
+        translateListItems(ComboBox2);
+    }
     LookupDialog::changeEvent(event);
 }
 

@@ -63,6 +63,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     B_Localiza = m_ui->B_Localiza;
     ComboBox1 = m_ui->ComboBox1;
     ComboBox2 = m_ui->ComboBox2;
+    translateListItems(ComboBox2);
     RadioMaiuscula = m_ui->RadioMaiuscula;
     RadioMinuscula = m_ui->RadioMinuscula;
     RadioIdentico = m_ui->RadioIdentico;
@@ -162,7 +163,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         // in multi-select mode (SEL on the mark column), else from column 1.
         const QStringList names = Query->fieldNames();
         ComboBox1->clear();
-        ComboBox1->addItems(names);
+        fillColumnList(ComboBox1, names);
         const int firstGridColumn = multi ? 0 : 1;
         int activePosition = -1;
         m_markPosition = -1;
@@ -192,7 +193,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         applyGridColumns();
 
         for (int i = ComboBox1->count() - 1; i >= 0; --i)
-            if (ComboBox1->itemText(i).toUpper() == QLatin1String("SEL")) {
+            if (ComboBox1->itemData(i).toString().toUpper() == QLatin1String("SEL")) {
                 ComboBox1->removeItem(i);
                 break;
             }
@@ -230,6 +231,7 @@ QString TF_PesquisaGlobal5Report::Predicado(const QString& operador, const QStri
 
 void TF_PesquisaGlobal5Report::applyGridColumns()
 {
+    titleGridColumns();
     for (int i = 0; i < Query->FieldCount(); ++i) {
         const bool shown = static_cast<size_t>(i) < m_columnShown.size() && m_columnShown[static_cast<size_t>(i)];
         cxGrid1->setColumnHidden(i, !shown);
@@ -300,7 +302,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*)
         forms::LongDatabaseOperation search(this, tr("Pesquisando..."));
         MontarSqlBase();
         QStringList lines = withSearchLine(Query->SQL(), searchLine(searchCaseOf(RadioMaiuscula, RadioMinuscula),
-                                                                    ComboBox1->currentText(), ComboBox2->currentText(),
+                                                                    chosenValue(ComboBox1), chosenValue(ComboBox2),
                                                                     Word_Search->text()));
         if (!pnlAtivo->isHidden())
             lines << stateLine();
@@ -437,8 +439,11 @@ bool TF_PesquisaGlobal5Report::controlKeyDown(QWidget* control, QKeyEvent* event
 
 void TF_PesquisaGlobal5Report::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         m_ui->retranslateUi(this);
+        translateListItems(ComboBox1);
+        translateListItems(ComboBox2);
+    }
     LookupDialog::changeEvent(event);
 }
 

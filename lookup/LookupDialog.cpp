@@ -8,6 +8,8 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -90,6 +92,65 @@ void LookupDialog::OK1Click(QObject*)
 void LookupDialog::Cancela1Click(QObject*)
 {
     B_CancelaClick(B_Cancela);
+}
+
+namespace {
+
+// The texts of the lookups' lists and titles that the statements and the
+// search line use as they are, in the order the translations list them.
+const char* const kListTexts[] = {
+    QT_TRANSLATE_NOOP("velka::lookup::LookupDialog", "Iniciado"),
+    QT_TRANSLATE_NOOP("velka::lookup::LookupDialog", "Finalizado"),
+    QT_TRANSLATE_NOOP("velka::lookup::LookupDialog", "Contendo"),
+    QT_TRANSLATE_NOOP("velka::lookup::LookupDialog", "Razão Social"),
+    QT_TRANSLATE_NOOP("velka::lookup::LookupDialog", "Código"),
+    QT_TRANSLATE_NOOP("velka::lookup::LookupDialog", "CGC"),
+    QT_TRANSLATE_NOOP("velka::lookup::LookupDialog", "Fantasia"),
+    QT_TRANSLATE_NOOP("velka::lookup::LookupDialog", "Descrição"),
+};
+
+QString translatedListText(const QString& text)
+{
+    const QByteArray source = text.toUtf8();
+    for (const char* known : kListTexts)
+        if (source == known)
+            return QCoreApplication::translate("velka::lookup::LookupDialog", known);
+    return text;
+}
+
+} // namespace
+
+QString LookupDialog::columnTitle(const QString& fieldName)
+{
+    return translatedListText(fieldName);
+}
+
+void LookupDialog::fillColumnList(QComboBox* list, const QStringList& fieldNames)
+{
+    for (const QString& name : fieldNames)
+        list->addItem(columnTitle(name), name);
+}
+
+void LookupDialog::translateListItems(QComboBox* list)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        const QVariant held = list->itemData(i);
+        const QString source = held.isValid() ? held.toString() : list->itemText(i);
+        list->setItemData(i, source);
+        list->setItemText(i, translatedListText(source));
+    }
+}
+
+QString LookupDialog::chosenValue(const QComboBox* list)
+{
+    const QVariant held = list->currentData();
+    return held.isValid() ? held.toString() : list->currentText();
+}
+
+void LookupDialog::titleGridColumns()
+{
+    for (int i = 0; i < Query->FieldCount(); ++i)
+        Query->Fields(i).setDisplayLabel(columnTitle(Query->Fields(i).FieldName()));
 }
 
 bool LookupDialog::isEnterKey(int key)

@@ -23,6 +23,7 @@
 
 class QAbstractItemModel;
 class QAction;
+class QComboBox;
 class QEventLoop;
 class QFrame;
 class QKeyEvent;
@@ -72,6 +73,21 @@ public:
     QMenu* PopupMenu2 = nullptr;
 
     static bool isEnterKey(int key);
+
+    // --- texts in the session's language; the statement keeps its own names ---
+    // A column's title as the user reads it: the column's name (its alias in the
+    // statement) in the session's language when the translations know it.
+    static QString columnTitle(const QString& fieldName);
+    // Fills a column list: each item shows columnTitle(name) and holds the name.
+    static void fillColumnList(QComboBox* list, const QStringList& fieldNames);
+    // Shows the items of an operator or column list in the session's language;
+    // each item holds its own text ("Iniciado", "=", "Razão Social", ...). Call
+    // again after a language change.
+    static void translateListItems(QComboBox* list);
+    // The name or operator an item of such a list holds (its text when it holds none).
+    static QString chosenValue(const QComboBox* list);
+    // Titles the grid's columns by columnTitle (after every open: fields are new then).
+    void titleGridColumns();
     // The letter case the three case buttons choose (the third is "identical").
     static SearchCase searchCaseOf(const QRadioButton* upper, const QRadioButton* lower);
 

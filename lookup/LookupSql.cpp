@@ -21,12 +21,9 @@ QString searchLine(SearchCase searchCase, const QString& column, const QString& 
     QString value;
     switch (searchCase) {
     case SearchCase::Upper:
-        expression = QStringLiteral("Upper(") + identifier + QLatin1Char(')');
-        value = word.toUpper();
-        break;
     case SearchCase::Lower:
-        expression = QStringLiteral("Lower(") + identifier + QLatin1Char(')');
-        value = word.toLower();
+        expression = searchFoldSql(identifier);
+        value = searchFold(word);
         break;
     case SearchCase::Identical:
         expression = identifier;

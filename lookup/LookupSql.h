@@ -24,7 +24,9 @@ enum class SearchCase { Upper, Lower, Identical };
 qsizetype lastLineContaining(const QStringList& lines, const QString& text);
 
 // The column expression and the word, by the case handling, joined into the
-// search line: WHERE <expression> <Predicado(operador, word)>.
+// search line: WHERE <expression> <Predicado(operador, word)>. Upper and Lower
+// compare both sides in their search form (searchFold: neither case nor
+// accents count, "alv" finds "Álvaro"); Identical compares them as typed.
 QString searchLine(SearchCase searchCase, const QString& column, const QString& operador, const QString& word);
 
 // `sql` with its search line replaced: the lines from the WHERE marker up to the

@@ -2,6 +2,30 @@
 
 namespace velka::lookup {
 
+namespace {
+
+// Accented capitals and their plain letters, place by place.
+const QString kAccented = QStringLiteral("ÁÀÂÃÄÅÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝ");
+const QString kPlain = QStringLiteral("AAAAAAEEEEIIIIOOOOOUUUUCNY");
+
+} // namespace
+
+QString searchFold(const QString& text)
+{
+    QString folded = text.toUpper();
+    for (QChar& c : folded) {
+        if (const qsizetype at = kAccented.indexOf(c); at >= 0)
+            c = kPlain.at(at);
+    }
+    return folded;
+}
+
+QString searchFoldSql(const QString& expression)
+{
+    return QStringLiteral("TRANSLATE(Upper(") + expression + QStringLiteral("), ") + sqlStringLiteral(kAccented)
+        + QStringLiteral(", ") + sqlStringLiteral(kPlain) + QLatin1Char(')');
+}
+
 QString trimBlanks(const QString& text)
 {
     qsizetype first = 0;

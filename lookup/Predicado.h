@@ -10,6 +10,14 @@ namespace velka::lookup {
 // (every character up to U+0020).
 QString trimBlanks(const QString& text);
 
+// The search form of a text: capitals, and the accented letters of Portuguese
+// and Spanish without their accents ("Álvaro Peças" -> "ALVARO PECAS").
+QString searchFold(const QString& text);
+
+// The SQL expression that gives an expression's text in its search form (the
+// same folding as searchFold, done by the database).
+QString searchFoldSql(const QString& expression);
+
 // 'text' with every single quote doubled.
 QString sqlStringLiteral(const QString& text);
 

@@ -474,6 +474,10 @@
         <source>Texto não encontrado: %1</source>
         <translation>Text not found: %1</translation>
     </message>
+    <message>
+        <source>Pesquisa recomeçada do início do relatório: %1</source>
+        <translation>Search started again from the beginning of the report: %1</translation>
+    </message>
 </context>
 <context>
     <name>TF_Print_Form5</name>
@@ -782,6 +786,104 @@
     <message>
         <source>Pesquisando...</source>
         <translation>Searching...</translation>
+    </message>
+</context>
+<context>
+    <name>velka::errors::TF_Erro</name>
+    <message>
+        <source>Não foi possível concluir a operação. Use &quot;Copiar informações técnicas&quot; e envie o texto ao suporte.</source>
+        <translation>The operation could not be completed. Use &quot;Copy technical information&quot; and send the text to support.</translation>
+    </message>
+    <message>
+        <source>Este registro já está cadastrado. Verifique os dados informados.</source>
+        <translation>This record already exists. Check the data entered.</translation>
+    </message>
+    <message>
+        <source>Usuário ou senha do banco de dados inválidos.</source>
+        <translation>Invalid database user name or password.</translation>
+    </message>
+    <message>
+        <source>A senha da permissão de acesso ao sistema é inválida. Contate o administrador.</source>
+        <translation>The password of the system access permission is invalid. Contact the administrator.</translation>
+    </message>
+    <message>
+        <source>O usuário não tem a permissão de acesso ao sistema. Contate o administrador.</source>
+        <translation>The user does not have the system access permission. Contact the administrator.</translation>
+    </message>
+    <message>
+        <source>Acesso negado: a permissão de acesso ao sistema não está habilitada nesta conexão.</source>
+        <translation>Access denied: the system access permission is not enabled on this connection.</translation>
+    </message>
+    <message>
+        <source>Um campo obrigatório não foi informado.</source>
+        <translation>A required field was not filled in.</translation>
+    </message>
+    <message>
+        <source>Uma data está em formato inválido. Use dia/mês/ano.</source>
+        <translation>A date has an invalid format. Use day/month/year.</translation>
+    </message>
+    <message>
+        <source>Uma data tem mês inválido.</source>
+        <translation>A date has an invalid month.</translation>
+    </message>
+    <message>
+        <source>Um número informado é inválido.</source>
+        <translation>A number entered is invalid.</translation>
+    </message>
+    <message>
+        <source>O registro possui movimentação e não pode ser excluído.</source>
+        <translation>The record has transactions and cannot be deleted.</translation>
+    </message>
+    <message>
+        <source>O banco de dados não foi encontrado. Verifique a configuração da conexão.</source>
+        <translation>The database was not found. Check the connection settings.</translation>
+    </message>
+    <message>
+        <source>O banco de dados está ocupado por outra operação. Tente novamente em instantes.</source>
+        <translation>The database is busy with another operation. Try again in a moment.</translation>
+    </message>
+    <message>
+        <source>Um objeto do banco de dados não foi encontrado. Verifique a versão do sistema.</source>
+        <translation>A database object was not found. Check the system version.</translation>
+    </message>
+    <message>
+        <source>A contabilização on-line encontrou inconsistências.</source>
+        <translation>The online accounting found inconsistencies.</translation>
+    </message>
+</context>
+<context>
+    <name>velka::lookup::LookupDialog</name>
+    <message>
+        <source>Iniciado</source>
+        <translation>Starts with</translation>
+    </message>
+    <message>
+        <source>Finalizado</source>
+        <translation>Ends with</translation>
+    </message>
+    <message>
+        <source>Contendo</source>
+        <translation>Contains</translation>
+    </message>
+    <message>
+        <source>Razão Social</source>
+        <translation>Company name</translation>
+    </message>
+    <message>
+        <source>Código</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>CGC</source>
+        <translation>Tax ID</translation>
+    </message>
+    <message>
+        <source>Fantasia</source>
+        <translation>Trade name</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Description</translation>
     </message>
 </context>
 </TS>

@@ -474,6 +474,10 @@
         <source>Texto não encontrado: %1</source>
         <translation>Texto no encontrado: %1</translation>
     </message>
+    <message>
+        <source>Pesquisa recomeçada do início do relatório: %1</source>
+        <translation>Búsqueda reiniciada desde el comienzo del informe: %1</translation>
+    </message>
 </context>
 <context>
     <name>TF_Print_Form5</name>
@@ -782,6 +786,161 @@
     <message>
         <source>Pesquisando...</source>
         <translation>Buscando...</translation>
+    </message>
+</context>
+<context>
+    <name>QPrintDialog</name>
+    <message>
+        <source>%1 does not follow the correct syntax. Please use ',' to separate ranges and pages, '-' to define ranges and make sure ranges do not intersect with each other.</source>
+        <translation>%1 no sigue la sintaxis correcta. Use ',' para separar intervalos y páginas, '-' para definir intervalos, y asegúrese de que los intervalos no se crucen entre sí.</translation>
+    </message>
+    <message>
+        <source>Duplex Settings Conflicts</source>
+        <translation>Conflictos en la configuración dúplex</translation>
+    </message>
+    <message>
+        <source>Invalid Pages Definition</source>
+        <translation>Definición de páginas no válida</translation>
+    </message>
+    <message>
+        <source>There are conflicts in duplex settings. Do you want to fix them?</source>
+        <translation>Hay conflictos en la configuración dúplex. ¿Desea corregirlos?</translation>
+    </message>
+</context>
+<context>
+    <name>QPrintPropertiesWidget</name>
+    <message>
+        <source>Advanced</source>
+        <translation>Avanzado</translation>
+    </message>
+    <message>
+        <source>There are conflicts in some options. Please fix them.</source>
+        <translation>Hay conflictos en algunas opciones. Corríjalos.</translation>
+    </message>
+</context>
+<context>
+    <name>QPrintSettingsOutput</name>
+    <message>
+        <source>Double Sided Printing</source>
+        <translation>Impresión a doble cara</translation>
+    </message>
+    <message>
+        <source>Long side binding</source>
+        <translation>Encuadernación por el lado largo</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Desactivada</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Páginas</translation>
+    </message>
+    <message>
+        <source>Short side binding</source>
+        <translation>Encuadernación por el lado corto</translation>
+    </message>
+    <message>
+        <source>Specify pages or ranges separated by commas. Ranges are specified by two numbers separated by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.</source>
+        <translation>Indique páginas o intervalos separados por comas. Un intervalo son dos números separados por un guion. Ej.: 3,5-7,9 imprime las páginas 3, 5, 6, 7 y 9.</translation>
+    </message>
+</context>
+<context>
+    <name>velka::errors::TF_Erro</name>
+    <message>
+        <source>Não foi possível concluir a operação. Use &quot;Copiar informações técnicas&quot; e envie o texto ao suporte.</source>
+        <translation>No fue posible completar la operación. Use &quot;Copiar información técnica&quot; y envíe el texto al soporte.</translation>
+    </message>
+    <message>
+        <source>Este registro já está cadastrado. Verifique os dados informados.</source>
+        <translation>Este registro ya está registrado. Verifique los datos informados.</translation>
+    </message>
+    <message>
+        <source>Usuário ou senha do banco de dados inválidos.</source>
+        <translation>Usuario o contraseña de la base de datos no válidos.</translation>
+    </message>
+    <message>
+        <source>A senha da permissão de acesso ao sistema é inválida. Contate o administrador.</source>
+        <translation>La contraseña del permiso de acceso al sistema no es válida. Contacte al administrador.</translation>
+    </message>
+    <message>
+        <source>O usuário não tem a permissão de acesso ao sistema. Contate o administrador.</source>
+        <translation>El usuario no tiene el permiso de acceso al sistema. Contacte al administrador.</translation>
+    </message>
+    <message>
+        <source>Acesso negado: a permissão de acesso ao sistema não está habilitada nesta conexão.</source>
+        <translation>Acceso denegado: el permiso de acceso al sistema no está habilitado en esta conexión.</translation>
+    </message>
+    <message>
+        <source>Um campo obrigatório não foi informado.</source>
+        <translation>No se informó un campo obligatorio.</translation>
+    </message>
+    <message>
+        <source>Uma data está em formato inválido. Use dia/mês/ano.</source>
+        <translation>Una fecha tiene un formato no válido. Use día/mes/año.</translation>
+    </message>
+    <message>
+        <source>Uma data tem mês inválido.</source>
+        <translation>Una fecha tiene un mes no válido.</translation>
+    </message>
+    <message>
+        <source>Um número informado é inválido.</source>
+        <translation>Un número informado no es válido.</translation>
+    </message>
+    <message>
+        <source>O registro possui movimentação e não pode ser excluído.</source>
+        <translation>El registro tiene movimientos y no se puede eliminar.</translation>
+    </message>
+    <message>
+        <source>O banco de dados não foi encontrado. Verifique a configuração da conexão.</source>
+        <translation>No se encontró la base de datos. Verifique la configuración de la conexión.</translation>
+    </message>
+    <message>
+        <source>O banco de dados está ocupado por outra operação. Tente novamente em instantes.</source>
+        <translation>La base de datos está ocupada por otra operación. Intente de nuevo en unos instantes.</translation>
+    </message>
+    <message>
+        <source>Um objeto do banco de dados não foi encontrado. Verifique a versão do sistema.</source>
+        <translation>No se encontró un objeto de la base de datos. Verifique la versión del sistema.</translation>
+    </message>
+    <message>
+        <source>A contabilização on-line encontrou inconsistências.</source>
+        <translation>La contabilización en línea encontró inconsistencias.</translation>
+    </message>
+</context>
+<context>
+    <name>velka::lookup::LookupDialog</name>
+    <message>
+        <source>Iniciado</source>
+        <translation>Empieza por</translation>
+    </message>
+    <message>
+        <source>Finalizado</source>
+        <translation>Termina en</translation>
+    </message>
+    <message>
+        <source>Contendo</source>
+        <translation>Contiene</translation>
+    </message>
+    <message>
+        <source>Razão Social</source>
+        <translation>Razón social</translation>
+    </message>
+    <message>
+        <source>Código</source>
+        <translation>Código</translation>
+    </message>
+    <message>
+        <source>CGC</source>
+        <translation>CNPJ</translation>
+    </message>
+    <message>
+        <source>Fantasia</source>
+        <translation>Nombre comercial</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Descripción</translation>
     </message>
 </context>
 </TS>

@@ -747,6 +747,37 @@ void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
         resultText(ctx, valueText(argv[0]).toLower());
 }
 
+// TRANSLATE(text, from, to): each character of text found in from becomes the
+// character at the same place in to, or goes when to is shorter; NULL (or an
+// empty text, Oracle's NULL) in any argument gives NULL.
+void fnTranslate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QList<uint> text = valueText(argv[0]).toUcs4();
+    const QList<uint> from = valueText(argv[1]).toUcs4();
+    const QList<uint> to = valueText(argv[2]).toUcs4();
+    if (text.isEmpty() || from.isEmpty() || to.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QList<uint> out;
+    out.reserve(text.size());
+    for (const uint c : text) {
+        const qsizetype at = from.indexOf(c);
+        if (at < 0)
+            out.push_back(c);
+        else if (at < to.size())
+            out.push_back(to.at(at));
+    }
+    if (out.isEmpty())
+        sqlite3_result_null(ctx);
+    else
+        resultText(ctx, QString::fromUcs4(reinterpret_cast<const char32_t*>(out.constData()), out.size()));
+}
+
 void fnInitcap(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0])) {
@@ -1263,6 +1294,7 @@ const FunctionDef kFunctions[] = {
         {"ora_upper", 1, fnUpper},
         {"ora_lower", 1, fnLower},
         {"ora_initcap", 1, fnInitcap},
+        {"ora_translate", 3, fnTranslate},
         {"ora_abs", 1, fnAbs},
         {"ora_floor", 1, fnFloor},
         {"ora_ceil", 1, fnCeil},

@@ -71,6 +71,7 @@ const QHash<QString, QString>& renamed()
         {QStringLiteral("ora_length"), QStringLiteral("LENGTH")},
         {QStringLiteral("ora_chr"), QStringLiteral("CHR")},
         {QStringLiteral("ora_initcap"), QStringLiteral("INITCAP")},
+        {QStringLiteral("ora_translate"), QStringLiteral("TRANSLATE")},
     };
     return map;
 }
@@ -97,8 +98,9 @@ private:
                 continue;
             }
             const Token& t = *n.token;
-            // The embedded engine's own linguistic collation: on the server its
-            // database's collation orders and compares text.
+            // The embedded engine's own linguistic collation: on the server the
+            // database's default collation (Portuguese, ICU; createServerDatabase)
+            // orders and compares text the same way.
             if (t.isWord("COLLATE")) {
                 const Node* next = neighbour(nodes, i, b, e, 1);
                 if (next && !next->group

@@ -157,15 +157,16 @@ bool Report::usesPageCount() const
     return false;
 }
 
-std::unique_ptr<ReportRun> Report::start()
+std::unique_ptr<ReportRun> Report::start(const QDateTime& printTime)
 {
+    const QDateTime stamp = printTime.isValid() ? printTime : now();
     int total = 0;
     if (usesPageCount()) {
-        ReportRun counting(*this);
+        ReportRun counting(*this, stamp);
         while (counting.nextPage())
             ++total;
     }
-    auto run = std::make_unique<ReportRun>(*this);
+    auto run = std::make_unique<ReportRun>(*this, stamp);
     run->setTotalPages(total);
     return run;
 }

@@ -112,8 +112,11 @@ public:
     // chosen in the print dialog), PDFFile (textFileName) or Screen (a preview window).
     void print();
 
-    // Starts a generation run; pages are laid out as they are asked for.
-    std::unique_ptr<ReportRun> start();
+    // Starts a generation run; pages are laid out as they are asked for. The run
+    // prints printTime as its date and time, or the clock's time (now()) when
+    // printTime is not valid: a viewer that lays pages out again passes the
+    // first run's, so every page of what the user sees shows one time.
+    std::unique_ptr<ReportRun> start(const QDateTime& printTime = QDateTime());
     // Lays out the whole report (tests and small reports).
     std::vector<std::unique_ptr<Page>> generateAll(std::vector<OutlineNode>* outline = nullptr);
 

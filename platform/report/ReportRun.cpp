@@ -6,6 +6,8 @@
 #include "platform/report/Report.h"
 #include "platform/report/TextLayout.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <deque>
 
@@ -540,8 +542,8 @@ void prepareBody(ReportBody& body, FontTable& fonts)
 } // namespace
 
 struct ReportRun::Impl {
-    Impl(Report& r)
-        : report(r), serial(r.nextRunSerial()), ctx{r, *r.fonts(), Report::now(), 0},
+    Impl(Report& r, const QDateTime& printTime)
+        : report(r), serial(r.nextRunSerial()), ctx{r, *r.fonts(), printTime.isValid() ? printTime : Report::now(), 0},
           main(ctx, r.body(), r.page().margins.left())
     {
     }
@@ -685,7 +687,9 @@ std::unique_ptr<Page> ReportRun::Impl::layoutPage()
     if (!queue.empty())
         lastRow = queue.front().row ? queue.front().row : lastRow;
     if (report.outlineEnabled())
-        outline.push_back({OutlineNode::PageNode, QStringLiteral("Página %1").arg(page->number), page->number, 0, 0});
+        outline.push_back({OutlineNode::PageNode,
+                           QCoreApplication::translate("velka::report::ReportViewer", "Página %1").arg(page->number),
+                           page->number, 0, 0});
 
     double y = settings.margins.top();
     if (Band* header = body.pageHeader()) {
@@ -789,15 +793,25 @@ std::unique_ptr<Page> ReportRun::Impl::layoutPage()
             break;
         default: break;
         }
-        item.text = variable->textFor(value);
-        item.width = ctx.fonts.face(item.font).textWidthMm(item.text, ctx.fonts.spec(item.font).size);
+        // As every value: one wider than its box gets a smaller size, never its
+        // neighbour's room (a page number running into its label is unreadable).
+        const FontSpec& spec = ctx.fonts.spec(item.font);
+        const FittedText fitted = fitText(variable->textFor(value), ctx.fonts.face(item.font), spec.size,
+                                          item.box.width(), std::max(kFloorPt, spec.size * kFloorRatio));
+        if (fitted.sizePt != spec.size) {
+            FontSpec smaller = spec;
+            smaller.size = fitted.sizePt;
+            item.font = ctx.fonts.add(smaller);
+        }
+        item.text = fitted.text;
+        item.width = ctx.fonts.face(item.font).textWidthMm(item.text, fitted.sizePt);
     }
     if (!ensure(1))
         finished = true;
     return page;
 }
 
-ReportRun::ReportRun(Report& report) : d(std::make_unique<Impl>(report)) {}
+ReportRun::ReportRun(Report& report, const QDateTime& printTime) : d(std::make_unique<Impl>(report, printTime)) {}
 
 ReportRun::~ReportRun() = default;
 

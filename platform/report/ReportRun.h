@@ -15,7 +15,8 @@ class Report;
 
 class ReportRun {
 public:
-    explicit ReportRun(Report& report);
+    // A run that prints printTime as its date and time (Report::now() when not valid).
+    explicit ReportRun(Report& report, const QDateTime& printTime = QDateTime());
     ~ReportRun();
     ReportRun(const ReportRun&) = delete;
     ReportRun& operator=(const ReportRun&) = delete;

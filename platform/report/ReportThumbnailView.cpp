@@ -14,14 +14,15 @@ namespace velka::report {
 
 namespace {
 
-constexpr int kCachedPictures = 120;
+// Pictures kept, in bytes: some 1,900 landscape pages at the default width.
+constexpr int kCachedBytes = 64 * 1024 * 1024;
 constexpr int kCaptionHeight = 18; // the page number under the picture
 
 } // namespace
 
 ReportThumbnailModel::ReportThumbnailModel(QObject* parent) : QAbstractListModel(parent)
 {
-    m_cache.setMaxCost(kCachedPictures);
+    m_cache.setMaxCost(kCachedBytes);
 }
 
 void ReportThumbnailModel::setViewer(ReportViewer* viewer)
@@ -37,6 +38,7 @@ void ReportThumbnailModel::setViewer(ReportViewer* viewer)
     if (viewer) {
         m_connections.push_back(connect(viewer, &ReportViewer::layoutProgress, this, &ReportThumbnailModel::sync));
         m_connections.push_back(connect(viewer, &ReportViewer::pageChanged, this, &ReportThumbnailModel::sync));
+        m_connections.push_back(connect(viewer, &ReportViewer::pageLaidOut, this, &ReportThumbnailModel::pageLaidOut));
     }
     sync();
 }
@@ -72,35 +74,66 @@ int ReportThumbnailModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows;
 }
 
-QPixmap ReportThumbnailModel::picture(int page) const
+void ReportThumbnailModel::pageLaidOut(const Page& page)
 {
-    if (QPixmap* cached = m_cache.object(page))
-        return *cached;
-    QSizeF paper(210, 297);
-    if (m_viewer && m_viewer->report())
-        paper = m_viewer->report()->page().size();
-    const Page* laidOut = m_viewer ? m_viewer->laidOutPage(page) : nullptr;
-    if (laidOut)
-        paper = laidOut->size;
-    const double ppm = m_width / paper.width();
-    QImage image(m_width, static_cast<int>(std::lround(paper.height() * ppm)), QImage::Format_ARGB32_Premultiplied);
+    // A report with page cache keeps its pages: their pictures wait until shown.
+    if (!m_viewer || !m_viewer->report() || m_viewer->report()->cachePages() || m_cache.contains(page.number))
+        return;
+    draw(page);
+    const int row = page.number - 1;
+    if (row < m_rows)
+        emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+}
+
+namespace {
+
+QImage sheet(int width, const QSizeF& paper)
+{
+    const double ppm = width / paper.width();
+    QImage image(width, static_cast<int>(std::lround(paper.height() * ppm)), QImage::Format_RGB32);
     image.fill(Qt::white);
+    return image;
+}
+
+void drawBorder(QImage& image)
+{
+    QPainter painter(&image);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+}
+
+} // namespace
+
+QPixmap ReportThumbnailModel::draw(const Page& page) const
+{
+    QImage image = sheet(m_width, page.size);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        if (laidOut)
-            PagePainter::paint(painter, *laidOut, QPointF(0, 0), ppm);
-        painter.setPen(QColor(128, 128, 128));
-        painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
+        PagePainter::paint(painter, page, QPointF(0, 0), m_width / page.size.width());
     }
+    drawBorder(image);
     auto pixmap = std::make_unique<QPixmap>(QPixmap::fromImage(image));
-    QPixmap result = *pixmap;
-    if (laidOut) {
-        ++m_drawn;
-        m_cache.insert(page, pixmap.release()); // the cache owns it
-    }
+    const QPixmap result = *pixmap;
+    ++m_drawn;
+    const qsizetype bytes = image.sizeInBytes();
+    m_cache.insert(page.number, pixmap.release(), static_cast<int>(bytes)); // the cache owns it
     return result;
+}
+
+QPixmap ReportThumbnailModel::picture(int page) const
+{
+    if (QPixmap* cached = m_cache.object(page))
+        return *cached;
+    if (const Page* laidOut = m_viewer ? m_viewer->laidOutPage(page) : nullptr)
+        return draw(*laidOut);
+    QSizeF paper(210, 297);
+    if (m_viewer && m_viewer->report())
+        paper = m_viewer->report()->page().size();
+    QImage blank = sheet(m_width, paper);
+    drawBorder(blank);
+    return QPixmap::fromImage(blank);
 }
 
 QVariant ReportThumbnailModel::data(const QModelIndex& index, int role) const

@@ -1,8 +1,9 @@
 #pragma once
 // The thumbnail strip of a viewer: one small picture per page laid out so far,
-// added as the viewer lays pages out. Pictures are drawn only when their row
-// comes into view and kept in a bounded cache; a page the viewer no longer holds
-// (reports without page cache) shows as a blank sheet. Clicking a thumbnail
+// added as the viewer lays pages out. Pictures are drawn when their row comes
+// into view and kept in a cache bounded in bytes. A report without page cache
+// keeps only the pages near the one shown: its pictures are drawn as each page is
+// laid out, and a page whose picture the cache let go shows as a blank sheet. Clicking a thumbnail
 // shows its page; the strip follows the page shown.
 #include <QAbstractListModel>
 #include <QCache>
@@ -15,6 +16,7 @@
 namespace velka::report {
 
 class ReportViewer;
+struct Page;
 
 class ReportThumbnailModel : public QAbstractListModel {
     Q_OBJECT
@@ -33,7 +35,10 @@ public:
 
 private:
     void sync();
+    void pageLaidOut(const Page& page);
     QPixmap picture(int page) const;
+    // Draws a page's picture and keeps it in the cache.
+    QPixmap draw(const Page& page) const;
     QPointer<ReportViewer> m_viewer;
     std::vector<QMetaObject::Connection> m_connections;
     int m_rows = 0;

@@ -56,6 +56,7 @@ void ReportViewer::setReport(Report* report)
     m_report = report;
     m_run.reset();
     m_runPages = 0;
+    m_printTime = QDateTime();
     m_complete = false;
     m_pages.clear();
     m_outline.clear();
@@ -88,6 +89,7 @@ void ReportViewer::generate()
     m_cancelRequested = false;
     m_cancelled = false;
     setTarget(0);
+    m_printTime = QDateTime();
     restartRun();
     if (m_background_generation) {
         // Page 1 comes from the first slice, right after this event.
@@ -106,7 +108,8 @@ void ReportViewer::restartRun()
 {
     m_run.reset();
     m_runPages = 0;
-    m_run = m_report->start();
+    m_run = m_report->start(m_printTime);
+    m_printTime = m_run->printTime();
 }
 
 bool ReportViewer::pageCountKnown() const
@@ -162,6 +165,7 @@ bool ReportViewer::ensurePage(int number)
         }
         ++m_runPages;
         const int produced = page->number;
+        emit pageLaidOut(*page);
         const bool keep = m_report->cachePages() || std::abs(produced - number) <= 1 || std::abs(produced - m_current) <= 1;
         if (keep)
             storePage(std::move(page));
@@ -561,6 +565,7 @@ bool ReportViewer::layOutOne()
     }
     ++m_runPages;
     const int produced = page->number;
+    emit pageLaidOut(*page);
     const int target = m_target == kLastPage ? produced : m_target;
     const bool keep = m_report->cachePages() || std::abs(produced - m_current) <= 1 || (m_current == 0 && produced == 1)
                       || (target != 0 && std::abs(produced - target) <= 1);
@@ -649,8 +654,10 @@ void ReportViewer::showOutlineNode(const OutlineNode& node)
     verticalScrollBar()->setValue(static_cast<int>(std::lround(node.y * pixelsPerMm())));
 }
 
-bool ReportViewer::findNext(const QString& text)
+bool ReportViewer::findNext(const QString& text, bool* wrapped)
 {
+    if (wrapped)
+        *wrapped = false;
     if (!isGenerated() || text.isEmpty())
         return false;
     if (text.compare(m_lastSearch, Qt::CaseInsensitive) != 0 || !m_hit) {
@@ -658,25 +665,44 @@ bool ReportViewer::findNext(const QString& text)
         m_searchPage = std::max(1, m_current);
         m_searchItem = -1;
     }
-    int pageNumber = m_searchPage;
-    int start = m_searchItem + 1;
-    while (const Page* p = page(pageNumber)) {
-        for (size_t i = static_cast<size_t>(start); i < p->items.size(); ++i) {
-            const auto* t = std::get_if<TextItem>(&p->items[i]);
-            if (t && t->text.contains(text, Qt::CaseInsensitive)) {
-                m_hit = SearchHit{pageNumber, t->box, t->text};
-                m_searchPage = pageNumber;
-                m_searchItem = static_cast<int>(i);
-                gotoPage(pageNumber);
-                const int y = static_cast<int>(std::lround(t->box.top() * pixelsPerMm()));
-                if (y < verticalScrollBar()->value() || y > verticalScrollBar()->value() + viewport()->height() - m_blankSpace * 2)
-                    verticalScrollBar()->setValue(y);
-                viewport()->update();
-                return true;
+    const int fromPage = m_searchPage;
+    const int fromItem = m_searchItem + 1;
+    // Shows the first text containing `text` from (pageNumber, start) on, up to
+    // page `lastPage` (0: the end) and, on that page, before item `endItem`.
+    const auto scan = [&](int pageNumber, int start, int lastPage, int endItem) {
+        while (lastPage == 0 || pageNumber <= lastPage) {
+            const Page* p = page(pageNumber);
+            if (!p)
+                return false;
+            const size_t end = lastPage != 0 && pageNumber == lastPage ? static_cast<size_t>(std::max(0, endItem))
+                                                                       : p->items.size();
+            for (size_t i = static_cast<size_t>(start); i < end && i < p->items.size(); ++i) {
+                const auto* t = std::get_if<TextItem>(&p->items[i]);
+                if (t && t->text.contains(text, Qt::CaseInsensitive)) {
+                    m_hit = SearchHit{pageNumber, t->box, t->text};
+                    m_searchPage = pageNumber;
+                    m_searchItem = static_cast<int>(i);
+                    gotoPage(pageNumber);
+                    const int y = static_cast<int>(std::lround(t->box.top() * pixelsPerMm()));
+                    if (y < verticalScrollBar()->value()
+                        || y > verticalScrollBar()->value() + viewport()->height() - m_blankSpace * 2)
+                        verticalScrollBar()->setValue(y);
+                    viewport()->update();
+                    return true;
+                }
             }
+            ++pageNumber;
+            start = 0;
         }
-        ++pageNumber;
-        start = 0;
+        return false;
+    };
+    if (scan(fromPage, fromItem, 0, 0))
+        return true;
+    // Round again from the first page, up to where this search began.
+    if ((fromPage > 1 || fromItem > 0) && scan(1, 0, fromPage, fromItem)) {
+        if (wrapped)
+            *wrapped = true;
+        return true;
     }
     m_hit.reset();
     viewport()->update();
@@ -739,8 +765,43 @@ void ReportViewer::setSelectionArea(const QRectF& area)
     emit selectionChanged();
 }
 
+namespace {
+
+// Where a text lines up with the texts above and below it: the edge it is
+// aligned to (the middle of a centred one), mm.
+double columnAnchor(const TextItem& t)
+{
+    switch (t.align) {
+    case HAlign::Right: return t.box.right();
+    case HAlign::Center: return t.box.center().x();
+    case HAlign::Left: break;
+    }
+    return t.box.left();
+}
+
+// Anchors closer than this belong to one column (a layout's bands line their
+// columns up to a few tenths of a millimetre).
+constexpr double kColumnTolerance = 1.0;
+
+} // namespace
+
 QString ReportViewer::readingOrder(std::vector<const TextItem*> items)
 {
+    // The columns: the anchors of all the texts, those close together taken as one.
+    std::vector<double> anchors;
+    anchors.reserve(items.size());
+    for (const TextItem* t : items)
+        anchors.push_back(columnAnchor(*t));
+    std::sort(anchors.begin(), anchors.end());
+    std::vector<double> columnStarts; // the smallest anchor of each column
+    for (size_t i = 0; i < anchors.size(); ++i)
+        if (i == 0 || anchors[i] - anchors[i - 1] > kColumnTolerance)
+            columnStarts.push_back(anchors[i]);
+    const auto columnOf = [&](const TextItem* t) {
+        const auto after = std::upper_bound(columnStarts.begin(), columnStarts.end(), columnAnchor(*t));
+        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, after - columnStarts.begin() - 1));
+    };
+
     std::stable_sort(items.begin(), items.end(), [](const TextItem* a, const TextItem* b) { return a->box.top() < b->box.top(); });
     QStringList lines;
     size_t i = 0;
@@ -755,10 +816,20 @@ QString ReportViewer::readingOrder(std::vector<const TextItem*> items)
             line.push_back(items[i++]);
         std::stable_sort(line.begin(), line.end(),
                          [](const TextItem* a, const TextItem* b) { return a->textLeft() < b->textLeft(); });
-        QStringList texts;
-        for (const TextItem* t : line)
-            texts << t->text;
-        lines << texts.join(QLatin1Char('\t'));
+        // Each text in its column's cell, so a line with fewer texts keeps them
+        // under the same titles when pasted into a spreadsheet.
+        QStringList cells;
+        for (const TextItem* t : line) {
+            const auto column = static_cast<qsizetype>(columnOf(t));
+            while (cells.size() <= column)
+                cells << QString();
+            QString& cell = cells[column];
+            cell = cell.isEmpty() ? t->text : cell + QLatin1Char(' ') + t->text;
+        }
+        // Leading empty cells stay (they place the line); trailing ones do not.
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        lines << cells.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -18,6 +18,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QDateTime>
 #include <QPointF>
 #include <QTimer>
 
@@ -124,7 +125,10 @@ public:
     void setSelectionArea(const QRectF& area);
     QRectF selectionArea() const { return m_selection; }
     // The selected texts in reading order: lines from top to bottom, the texts of
-    // a line from left to right separated by tabs; empty without a selection.
+    // a line from left to right, each in its column: the texts taken together
+    // line up on a few edges (the edge each is aligned to), and a line has one
+    // tab-separated cell per such column up to its last text, empty where it has
+    // no text. Empty without a selection.
     QString selectedText() const;
     // Every text of a page held in memory, in reading order (empty otherwise).
     QString pageText(int number) const;
@@ -137,8 +141,10 @@ public:
     // Goes to an outline node's page and scrolls its top into view.
     void showOutlineNode(const OutlineNode& node);
     // Finds the next text item containing `text` (case-insensitive) after the
-    // last hit, laying pages out as needed; shows and marks it. False at the end.
-    bool findNext(const QString& text);
+    // last hit, laying pages out as needed; shows and marks it. At the end of the
+    // report the search goes on from page 1 up to where it began, and sets
+    // *wrapped when the text was found that way. False when no text has it.
+    bool findNext(const QString& text, bool* wrapped = nullptr);
     // Every hit in the whole report (lays out every page).
     std::vector<SearchHit> findAll(const QString& text);
     const std::optional<SearchHit>& currentHit() const { return m_hit; }
@@ -152,6 +158,9 @@ signals:
     // A page was asked for before it existed, or that wait ended.
     void pendingPageChanged();
     void selectionChanged();
+    // Every page as it is laid out, before the viewer decides whether to hold it
+    // (the thumbnail strip draws the pages of a report without page cache here).
+    void pageLaidOut(const velka::report::Page& page);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -189,6 +198,7 @@ private:
     Report* m_report = nullptr;
     std::unique_ptr<ReportRun> m_run;
     int m_runPages = 0; // pages the current run has laid out
+    QDateTime m_printTime; // the first run's, printed by every run until generate() again
     bool m_complete = false;
     std::vector<std::shared_ptr<Page>> m_pages; // null where a page was dropped
     std::vector<OutlineNode> m_outline;

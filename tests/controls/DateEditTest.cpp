@@ -124,6 +124,16 @@ TEST(DateEdit, PastingAWholeDate)
     EXPECT_EQ(f.date->date(), QDate(2025, 6, 5));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.lastText(), QStringLiteral("Data inválida: amanhã"));
+
+    // Pasted over the whole text by the line's own Paste (its context menu, the
+    // middle button): the same date, never its digits in the mask's places.
+    QApplication::clipboard()->setText(QStringLiteral("2026-12-01"));
+    auto* line = f.date->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    line->paste();
+    EXPECT_EQ(f.date->text(), QStringLiteral("01/12/2026"));
+    EXPECT_EQ(f.date->date(), QDate(2026, 12, 1));
 }
 
 TEST(DateEdit, AnEntryThatIsNoDateIsRefusedWithTheFieldsMessage)

@@ -116,10 +116,15 @@ TEST_F(EngineContract, ExpressionsKeepOraclesMeaning)
         {"TRUNC(999999999.6)", 999999999.0},
         {"TRUNC(0.29 * 100)", 29.0},
         {"(SELECT RAZAO_SOCIAL FROM VELKA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1)", QStringLiteral("Empresa Um")},
+        // TRANSLATE: characters replaced place by place, those beyond the target's length removed.
+        {"TRANSLATE(UPPER('Ávila Peças'), 'ÁÇ', 'AC')", QStringLiteral("AVILA PECAS")},
+        {"TRANSLATE('a-b-c', 'a-', 'A')", QStringLiteral("Abc")},
+        {"TRANSLATE(NULL, 'a', 'b')", QVariant()},
+        {"UPPER('indústria ção')", QStringLiteral("INDÚSTRIA ÇÃO")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
-        const QVariantList values = column(*database, QStringLiteral("SELECT %1 FROM DUAL").arg(QLatin1String(c.expression)));
+        const QVariantList values = column(*database, QStringLiteral("SELECT %1 FROM DUAL").arg(QString::fromUtf8(c.expression)));
         ASSERT_EQ(values.size(), 1);
         if (c.expected.isNull())
             EXPECT_TRUE(values[0].isNull()) << values[0].toString().toStdString();

@@ -100,7 +100,7 @@ TEST_F(InconsistenciaTest, CreationFillsTheCompanyAndPeriodLines)
         int company;
         QString expected;
     };
-    const Case cases[] = {{0, QStringLiteral("<Todas>")}, {1, QStringLiteral("VELKA COMéRCIO LTDA")}};
+    const Case cases[] = {{0, QStringLiteral("<Todas>")}, {1, QStringLiteral("VELKA COMÉRCIO LTDA")}};
     for (const Case& c : cases) {
         setCompany(c.company);
         auto* window = forms::createForm<TF_ProcessarContabilizacaoInconsistencia>();

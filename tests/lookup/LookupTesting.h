@@ -21,6 +21,14 @@ class TQuery;
 
 namespace lookuptest {
 
+// A column as the search compares it whatever the case and accents: in capitals,
+// its accented letters without their accents.
+inline QString folded(const QString& column)
+{
+    return QStringLiteral("TRANSLATE(Upper(") + column
+        + QStringLiteral("), 'ÁÀÂÃÄÅÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝ', 'AAAAAAEEEEIIIIOOOOOUUUUCNY')");
+}
+
 // The supplier rows every test sees (code, name, trade name, tax id, active flag):
 //   1 ALFA MATERIAIS LTDA    / ALFA        / 1
 //   2 Beta Distribuidora     / BETA        / 1

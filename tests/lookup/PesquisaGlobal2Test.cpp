@@ -66,7 +66,7 @@ TEST_F(PesquisaGlobal2, OneMatchingRowKeepsTheDialogOpen)
     const QVariant result = open(pgWordSearch, [&] {
         dlg.Word_Search->setText("gama");
         dlg.B_Pesquisa->click();
-        EXPECT_EQ(dlg.Query->SQL().mid(3), (QStringList{kWhere, "WHERE Upper(\"Razão Social\") LIKE '%GAMA%' ", kOrder}));
+        EXPECT_EQ(dlg.Query->SQL().mid(3), (QStringList{kWhere, "WHERE " + lookuptest::folded("\"Razão Social\"") + " LIKE '%GAMA%' ", kOrder}));
         EXPECT_EQ(codes(), (QStringList{"5"}));
         EXPECT_TRUE(dlg.isVisible());
         // Enter in the grid confirms
@@ -93,7 +93,7 @@ TEST_F(PesquisaGlobal2, TheWordIsALiteralAndTheTitleSortAscends)
         EXPECT_EQ(codes(), (QStringList{"3", "2"}));
         dlg.DBGrid1->horizontalHeader()->sectionClicked(1);
         EXPECT_EQ(codes(), (QStringList{"3", "2"}));
-        EXPECT_EQ(dlg.Query->SQL().mid(3), (QStringList{kWhere, "WHERE Upper(\"Razão Social\") LIKE '%BETA%' ", kOrder,
+        EXPECT_EQ(dlg.Query->SQL().mid(3), (QStringList{kWhere, "WHERE " + lookuptest::folded("\"Razão Social\"") + " LIKE '%BETA%' ", kOrder,
                                                          "ORDER BY \"Razão Social\""}));
         dlg.B_Cancela->click();
     });

@@ -118,7 +118,7 @@ TEST_F(PesquisaGlobal5Report, StateFilterAndItsColours)
     const auto result = open(kStateSql, false, [&] {
         // the search on show: every row of the chosen column, active ones only
         EXPECT_EQ(dlg.Query->SQL(), (QStringList{"SELECT T.*  FROM (", kStateSql, ") T ", kWhere,
-                                                 "WHERE Upper(\"CODIGO\") LIKE '%%' ", kOrder, " AND ATIVO = 1"}));
+                                                 "WHERE " + lookuptest::folded("\"CODIGO\"") + " LIKE '%%' ", kOrder, " AND ATIVO = 1"}));
         EXPECT_FALSE(dlg.pnlAtivo->isHidden());
         EXPECT_EQ(shownTitles(*dlg.cxGrid1), (QStringList{"CODIGO", "RAZAO"}));
         EXPECT_EQ(dlg.ComboBox1->count(), 2);
@@ -303,7 +303,7 @@ TEST_F(PesquisaGlobal5Report, TheWordIsALiteralAndKeptForTheNextUse)
 
     dlg.Word_Search->setText("x' OR '1'='1");
     const auto none = open(kStateSql, false, [&] {
-        EXPECT_EQ(dlg.Query->SQL().value(4), "WHERE Upper(\"RAZAO\") LIKE '%X'' OR ''1''=''1%' ");
+        EXPECT_EQ(dlg.Query->SQL().value(4), "WHERE " + lookuptest::folded("\"RAZAO\"") + " LIKE '%X'' OR ''1''=''1%' ");
         EXPECT_TRUE(codes().isEmpty());
         dlg.B_Cancela->click();
     }, 2);

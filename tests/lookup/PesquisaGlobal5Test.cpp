@@ -109,9 +109,9 @@ TEST_F(PesquisaGlobal5, SearchByCaseChoiceFindsTheRowsTheLineSays)
     };
     const Case cases[] = {
         {"upper, starts with", "beta", "Iniciado", &TF_PesquisaGlobal5::RadioMaiuscula,
-         "WHERE Upper(\"Razão Social\") LIKE 'BETA%' ", {"2", "3"}},
+         "WHERE " + lookuptest::folded("\"Razão Social\"") + " LIKE 'BETA%' ", {"2", "3"}},
         {"lower, contains, accents folded too", "ÁVILA PE", "Contendo", &TF_PesquisaGlobal5::RadioMinuscula,
-         "WHERE Lower(\"Razão Social\") LIKE '%ávila pe%' ", {"4"}},
+         "WHERE " + lookuptest::folded("\"Razão Social\"") + " LIKE '%AVILA PE%' ", {"4"}},
         {"identical, equals", "BETA SERVICOS", "=", &TF_PesquisaGlobal5::RadioIdentico,
          "WHERE \"Razão Social\" = 'BETA SERVICOS' ", {"3"}},
         {"identical, differing case finds nothing", "beta servicos", "=", &TF_PesquisaGlobal5::RadioIdentico,
@@ -119,9 +119,9 @@ TEST_F(PesquisaGlobal5, SearchByCaseChoiceFindsTheRowsTheLineSays)
         {"identical, LIKE minds the case", "Beta", "Iniciado", &TF_PesquisaGlobal5::RadioIdentico,
          "WHERE \"Razão Social\" LIKE 'Beta%' ", {"2"}},
         {"upper, ends with", "ltda", "Finalizado", &TF_PesquisaGlobal5::RadioMaiuscula,
-         "WHERE Upper(\"Razão Social\") LIKE '%LTDA' ", {"1"}},
+         "WHERE " + lookuptest::folded("\"Razão Social\"") + " LIKE '%LTDA' ", {"1"}},
         {"an empty word lists every row whose column is not null", "", "Iniciado", &TF_PesquisaGlobal5::RadioMaiuscula,
-         "WHERE Upper(\"Razão Social\") LIKE '%' ", {"0", "1", "2", "3", "4", "5"}},
+         "WHERE " + lookuptest::folded("\"Razão Social\"") + " LIKE '%' ", {"0", "1", "2", "3", "4", "5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +148,57 @@ TEST_F(PesquisaGlobal5, SearchByCaseChoiceFindsTheRowsTheLineSays)
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
 }
 
+// A user typing without accents (most do) finds the names written with them,
+// and Enter with several rows found shows them instead of taking one.
+TEST_F(PesquisaGlobal5, SearchIgnoresCaseAndAccentsAndSeveralRowsStayToChooseFrom)
+{
+    const QString names = QStringLiteral(
+        "SELECT 'Alvaro Parafusos ME' \"Razão Social\", 7 \"Código\" FROM dual UNION ALL "
+        "SELECT 'Álvaro Peças Ltda', 8 FROM dual UNION ALL SELECT 'avelar Ávila', 9 FROM dual UNION ALL "
+        "SELECT 'Élan Serviços Elétricos', 10 FROM dual");
+    struct Case {
+        const char* name;
+        QString word;
+        QString operador;
+        QRadioButton* TF_PesquisaGlobal5::*caseChoice;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"small letters, no accent", "alv", "Iniciado", &TF_PesquisaGlobal5::RadioMaiuscula, {"7", "8"}},
+        {"the lower-case choice alike", "ALV", "Iniciado", &TF_PesquisaGlobal5::RadioMinuscula, {"7", "8"}},
+        {"an accent typed where the name has none", "ÁLVARO", "Iniciado", &TF_PesquisaGlobal5::RadioMaiuscula,
+         {"7", "8"}},
+        {"c for ç, inside the name", "pecas", "Contendo", &TF_PesquisaGlobal5::RadioMaiuscula, {"8"}},
+        {"every accented letter", "ELAN SERVICOS ELETRICOS", "=", &TF_PesquisaGlobal5::RadioMaiuscula, {"10"}},
+        {"identical still minds accents", "Alvaro", "Iniciado", &TF_PesquisaGlobal5::RadioIdentico, {"7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList found;
+        bool open = false;
+        const QVariant result = [&] {
+            const WhenShown driver(dlg, [&] {
+                search(c.word, c.operador, dlg.*(c.caseChoice));
+                open = dlg.isVisible();
+                if (open) {
+                    found = codes();
+                    dlg.B_Cancela->click();
+                }
+            });
+            return dlg.Open(names, 2, 1, 1, pgWordSearch, QString());
+        }();
+        if (c.codes.size() == 1) {
+            EXPECT_FALSE(open) << "one row found is taken";
+            EXPECT_EQ(result.toString(), c.codes.front());
+        } else {
+            EXPECT_TRUE(open) << "with several rows found the dialog stays for the user to choose";
+            EXPECT_TRUE(result.isNull());
+            EXPECT_EQ(sorted(found), c.codes);
+        }
+    }
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
+}
+
 TEST_F(PesquisaGlobal5, TheWordIsAlwaysALiteral)
 {
     // A quote is searched for literally, and the one row found is the answer.
@@ -167,7 +218,7 @@ TEST_F(PesquisaGlobal5, TheWordIsAlwaysALiteral)
     });
     EXPECT_TRUE(none.isNull());
     EXPECT_TRUE(rows.isEmpty());
-    EXPECT_EQ(line, "WHERE Upper(\"Razão Social\") LIKE 'X'' OR ''1''=''1%' ");
+    EXPECT_EQ(line, "WHERE " + lookuptest::folded("\"Razão Social\"") + " LIKE 'X'' OR ''1''=''1%' ");
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
 }
 
@@ -199,7 +250,7 @@ TEST_F(PesquisaGlobal5, TitleSortKeepsTheSearchAndASearchKeepsTheOrder)
 
         dlg.DBGrid1->horizontalHeader()->sectionClicked(1); // "Código"
         EXPECT_EQ(dlg.Query->SQL().mid(3),
-                  (QStringList{kWhere, "WHERE Upper(\"Razão Social\") LIKE '%A%' ", kOrder, "ORDER BY \"Código\""}));
+                  (QStringList{kWhere, "WHERE " + lookuptest::folded("\"Razão Social\"") + " LIKE '%A%' ", kOrder, "ORDER BY \"Código\""}));
         EXPECT_EQ(codes(), (QStringList{"1", "2", "3", "4", "5"}));
         dlg.B_Cancela->click();
     });

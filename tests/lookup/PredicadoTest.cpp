@@ -1,5 +1,6 @@
 // The statement texts the lookups build: the comparison of a search word, the
 // search line put between the marker lines, and the alternating title sort.
+#include "LookupTesting.h"
 #include "lookup/LookupSql.h"
 #include "lookup/OrdenarPorColuna.h"
 #include "lookup/Predicado.h"
@@ -39,9 +40,9 @@ TEST(Predicado, WritesTheWordAsOneStringLiteral)
 TEST(SearchLine, CaseHandlingPicksTheExpressionAndTheWord)
 {
     EXPECT_EQ(searchLine(SearchCase::Upper, "Razão Social", "Iniciado", "beta"),
-              "WHERE Upper(\"Razão Social\") LIKE 'BETA%' ");
+              "WHERE " + lookuptest::folded("\"Razão Social\"") + " LIKE 'BETA%' ");
     EXPECT_EQ(searchLine(SearchCase::Lower, "Razão Social", "Contendo", "BeTa"),
-              "WHERE Lower(\"Razão Social\") LIKE '%beta%' ");
+              "WHERE " + lookuptest::folded("\"Razão Social\"") + " LIKE '%BETA%' ");
     EXPECT_EQ(searchLine(SearchCase::Identical, "Razão Social", "=", "BeTa"), "WHERE \"Razão Social\" = 'BeTa' ");
     // a double quote in a column name stays inside the identifier
     EXPECT_EQ(searchLine(SearchCase::Identical, "A\"B", "=", "1"), "WHERE \"A\"\"B\" = '1' ");

@@ -47,7 +47,8 @@ protected:
     {
         fx.exec(QStringLiteral(
             "INSERT INTO VELKA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES"
-            " (1, 'Comércio de Peças São João ltda'), (2, 'sem logo'), (3, 'logo quebrado'), (4, 'logo png'), (5, NULL);"
+            " (1, 'Comércio de Peças São João ltda'), (2, 'sem logo'), (3, 'logo quebrado'), (4, 'logo png'), (5, NULL),"
+            " (6, 'Velka Indústria de Máquinas Ltda');"
             "INSERT INTO VELKA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA) VALUES"
             " (10, 'Fornecedor Dez', 'Dez'), (11, NULL, 'Onze'), (12, 'Fornecedor Doze', NULL)"));
         setLogo(fx, 1, imageBytes("BMP"));
@@ -76,8 +77,9 @@ TEST_F(Funcoes, BuscaNomeEmpresa)
     } cases[] = {
         {0, "<Todas>"},
         {-3, "<Todas>"},
-        // Only a to z change: accented letters stay as stored.
-        {1, "COMéRCIO DE PEçAS SãO JOãO LTDA"},
+        // Accented letters become capitals too.
+        {1, "COMÉRCIO DE PEÇAS SÃO JOÃO LTDA"},
+        {6, "VELKA INDÚSTRIA DE MÁQUINAS LTDA"},
         {5, ""},    // a company without a name
         {999, ""},  // no such company
     };

@@ -11,7 +11,9 @@
 #include "platform/report/ReportViewer.h"
 
 #include <QClipboard>
+#include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -223,6 +225,31 @@ TEST(Preview, MenuShortcutsActAnywhereInTheWindow)
     preview->Execute(report.get());
     EXPECT_TRUE(closedByEsc);
     Application::instance().free(guard);
+}
+
+TEST(Preview, EscClosesAnOpenListOrMenuAndNothingElse)
+{
+    bool stayedOpen = false;
+    withPreview([&](TF_Preview& p) {
+        // The zoom list open: Esc closes the list; the preview stays.
+        p.AdrockComboBox1->setFocus();
+        p.AdrockComboBox1->showPopup();
+        QWidget* list = QApplication::activePopupWidget();
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(p.isVisible());
+        // The page's menu, which has "Copiar": the same.
+        EXPECT_TRUE(p.PopupMenu1->actions().contains(p.Copiar1));
+        p.PopupMenu1->popup(p.mapToGlobal(QPoint(50, 50)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(p.PopupMenu1));
+        QTest::keyClick(p.PopupMenu1, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(p.PopupMenu1->isVisible());
+        stayedOpen = p.isVisible(); // Esc with nothing open: MenuShortcutsActAnywhereInTheWindow
+    });
+    EXPECT_TRUE(stayedOpen);
 }
 
 TEST(Preview, SearchAndOutlineGoToTheirPage)

@@ -166,9 +166,98 @@ TEST(ReportViewer, FindsTextAcrossPages)
     for (int i = 0; i < 9; ++i)
         EXPECT_TRUE(viewer.findNext(QStringLiteral("linha 7")));
     EXPECT_EQ(viewer.currentHit()->text, QStringLiteral("Linha 79"));
-    EXPECT_FALSE(viewer.findNext(QStringLiteral("linha 7")));
-    EXPECT_FALSE(viewer.currentHit());
+    // Past the last one the search goes round from page 1, and says so.
+    bool wrapped = false;
+    EXPECT_TRUE(viewer.findNext(QStringLiteral("linha 7"), &wrapped));
+    EXPECT_TRUE(wrapped);
+    EXPECT_EQ(viewer.currentHit()->text, QStringLiteral("Linha 7"));
+    EXPECT_EQ(viewer.absolutePageNo(), 1);
+    EXPECT_TRUE(viewer.findNext(QStringLiteral("linha 7"), &wrapped));
+    EXPECT_FALSE(wrapped);
+    EXPECT_EQ(viewer.currentHit()->text, QStringLiteral("Linha 70"));
     EXPECT_EQ(viewer.findAll(QStringLiteral("Linha 1")).size(), 12u); // 1, 10..19, 100
+
+    // A new search from page 9 for a text only before it finds it on the way round;
+    // a text nowhere in the report is not found, wherever the search began.
+    viewer.gotoPage(9);
+    EXPECT_TRUE(viewer.findNext(QStringLiteral("Linha 5"), &wrapped));
+    EXPECT_TRUE(wrapped);
+    EXPECT_EQ(viewer.currentHit()->text, QStringLiteral("Linha 5"));
+    EXPECT_FALSE(viewer.findNext(QStringLiteral("Linha 101"), &wrapped));
+    EXPECT_FALSE(wrapped);
+    EXPECT_FALSE(viewer.currentHit());
+}
+
+TEST(ReportViewer, EveryPageOfARunShowsTheRunsPrintTime)
+{
+    // Each reading of the clock is a minute later than the one before.
+    int readings = 0;
+    Report::setClock([&readings] { return QDateTime(QDate(2026, 12, 18), QTime(6, 57)).addSecs(60 * readings++); });
+    auto report = Report::parse(QStringLiteral(
+        "report v {\n page width=100 height=60 margin=5\n data rows\n cache-pages no\n"
+        " detail height=5 { text n 0 0 40 5 field=N }\n"
+        " page-footer height=5 { system t 50 0 40 5 variable=print-datetime format=\"dd/mm/yyyy hh:nn\" }\n}"));
+    MemoryPipeline rows({QStringLiteral("N")});
+    for (int i = 1; i <= 60; ++i)
+        rows.addRow({QStringLiteral("Linha %1").arg(i)});
+    report->setDataPipeline(QStringLiteral("rows"), &rows);
+    ReportViewer viewer;
+    viewer.setReport(report.get());
+    const auto printTime = [&viewer] { return viewer.currentPage()->texts().last(); };
+    viewer.generate();
+    const QString first = printTime();
+    EXPECT_EQ(first, QStringLiteral("18/12/2026 06:57"));
+    // Without page cache the viewer lays pages out again on the way back: the
+    // same run for the user, the same time on every page.
+    viewer.lastPage();
+    EXPECT_EQ(printTime(), first);
+    viewer.firstPage();
+    EXPECT_GT(rows.firstCalls(), 1) << "page 1 was laid out again";
+    EXPECT_EQ(printTime(), first);
+    viewer.gotoPage(4);
+    EXPECT_EQ(printTime(), first);
+    // A new generation is a new run, with the clock's time.
+    viewer.generate();
+    EXPECT_NE(printTime(), first);
+    Report::setClock({});
+}
+
+TEST(ReportViewer, CopiedLinesKeepEachTextInItsColumn)
+{
+    // An advance line and its documents: the document lines have no text under
+    // the first two titles, and an amount's box is a little off its title's.
+    auto report = Report::parse(QStringLiteral(R"layout(
+report t {
+  page width=120 height=60 margin=5
+  data rows
+  page-header height=5 {
+    label h1 0 0 20 5 "Empresa"
+    label h2 25 0 25 5 "Valor" align=right
+    label h3 55 0 25 5 "Compensado" align=right
+    label h4 85 0 25 5 "Ressarcido" align=right
+  }
+  detail height=5 {
+    text a 0 0 20 5 field=A
+    text b 25 0 25 5 field=B align=right
+    text c 55.3 0 24.8 5 field=C align=right
+    text d 85 0 25.2 5 field=D align=right
+  }
+})layout"));
+    MemoryPipeline rows({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},
+                        {{QStringLiteral("1"), QStringLiteral("500,00"), QStringLiteral("100,00"), QString()},
+                         {QString(), QString(), QStringLiteral("300,00"), QString()},
+                         {QString(), QString(), QString(), QStringLiteral("200,00")}});
+    report->setDataPipeline(QStringLiteral("rows"), &rows);
+    ReportViewer viewer;
+    viewer.setReport(report.get());
+    viewer.generate();
+    EXPECT_EQ(viewer.pageText(1), QStringLiteral("Empresa\tValor\tCompensado\tRessarcido\n"
+                                                 "1\t500,00\t100,00\n"
+                                                 "\t\t300,00\n"
+                                                 "\t\t\t200,00"));
+    // A selection of the amounts only: its own columns.
+    viewer.setSelectionArea(QRectF(60, 10, 55, 14));
+    EXPECT_EQ(viewer.selectedText(), QStringLiteral("100,00\n300,00\n\t200,00"));
 }
 
 TEST(ReportViewer, OutlinePanelListsPagesAndGroupValues)
@@ -452,6 +541,29 @@ TEST(ReportViewer, ThumbnailsAppearAsPagesAreLaidOutAndAreDrawnWhenShown)
     EXPECT_EQ(strip.currentIndex().row(), 6);
     viewer.gotoPage(2);
     EXPECT_EQ(strip.currentIndex().row(), 1);
+}
+
+TEST(ReportViewer, ThumbnailsOfAReportWithoutPageCacheAreDrawnAsItsPagesAreLaidOut)
+{
+    MemoryPipeline rows;
+    auto report = tenPages(rows, false);
+    ReportViewer viewer;
+    ReportThumbnailView strip;
+    strip.setViewer(&viewer);
+    viewer.setReport(report.get());
+    viewer.generate();
+    viewer.lastPage();
+    ASSERT_EQ(viewer.pageCount(), 10);
+    ASSERT_EQ(viewer.laidOutPage(2), nullptr) << "the viewer no longer holds page 2";
+    ReportThumbnailModel* model = strip.thumbnails();
+    for (const int row : {1, 4}) {
+        const QImage image = model->data(model->index(row), Qt::DecorationRole).value<QPixmap>().toImage();
+        int dark = 0;
+        for (int y = 1; y < image.height() - 1; ++y)
+            for (int x = 1; x < image.width() - 1; ++x)
+                dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        EXPECT_GT(dark, 5) << "page " << row + 1 << " is a blank sheet";
+    }
 }
 
 TEST(PrinterDevice, ALongPrintShowsItsProgressPastASecondAndItsCancelDropsTheJob)

@@ -172,6 +172,20 @@ TEST_F(ReportWindow, TabOrderFollowsTheDescription)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
     }
+
+    // Each group of options is one stop, its checked option (numeric order is the
+    // second of its group): Tab and Shift+Tab never land on an unchecked one.
+    ASSERT_TRUE(w.cxRadioButton1->isChecked());
+    ASSERT_TRUE(w.rbOrdenacaoNumerica->isChecked());
+    w.cxCheckBox2->setFocus();
+    for (QWidget* expected : QList<QWidget*>{w.cxRadioButton1, w.rbOrdenacaoNumerica}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
+    for (QWidget* expected : QList<QWidget*>{w.cxRadioButton1, w.cxCheckBox2}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
+    }
 }
 
 TEST_F(ReportWindow, CompanyNotInTheListLeavesTheComboEmptyOnAllCompanies)
