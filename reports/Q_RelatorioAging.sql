@@ -175,8 +175,9 @@ SELECT 'N',
 UNION ALL
 
 /* COMPENSADOS COM OUTRO TITULO DE ADIANTAMENTO */
-/* Outros titulos a pagar quitados com o adiantamento, enquanto o total compensado */
-/* nao passa do valor adiantado */
+/* Outros titulos a pagar quitados com o adiantamento: cada titulo, somado as parcelas */
+/* de nota pagas pelo adiantamento, conta enquanto nao passa do valor adiantado (um a */
+/* um, nao o total de todos); sem registro de adiantamento vale o valor do titulo */
 SELECT T.TIPO,
        T.CODIGO_FORNECEDOR,
        T.RAZAO_SOCIAL,
@@ -205,7 +206,7 @@ SELECT T.TIPO,
                       DECODE(NVL(TP.VALOR_FECHAMENTO_CAMBIO,0),0,VELKA_FIN.VALOR_INDICE(TP.CODIGO_INDICE, TP.DATA_EMISSAO),TP.VALOR_FECHAMENTO_CAMBIO)) VALOR_COMPENSADO,
                (NVL(VN.VALOR_PAGO, 0)+
                 SUM(nvl(PTA.VALOR_PAGO,0)+
-                    VELKA_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO(ADF.ID_ADIANTAMENTO_FORNECEDOR, :DATA_BASE)))
+                    NVL(VELKA_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO(ADF.ID_ADIANTAMENTO_FORNECEDOR, :DATA_BASE), 0)))
                * DECODE(TP.CODIGO_INDICE, C.MOEDA_NACIONAL, 1,
                       DECODE(NVL(TP.VALOR_FECHAMENTO_CAMBIO,0),0,VELKA_FIN.VALOR_INDICE(TP.CODIGO_INDICE, TP.DATA_EMISSAO),TP.VALOR_FECHAMENTO_CAMBIO)) TOTAL_COMPENSADO,
                0 RESARCIDO,
@@ -478,7 +479,7 @@ SELECT T.TIPO,
                  WHERE ADF.SEQUENCIAL_TITULO_PAGAR = TP.SEQUENCIAL_TITULO_PAGAR) VALOR_ADIANTAMENTO_FOR,
                NVL(TP.VALOR_FECHAMENTO_CAMBIO,0) VALOR_FECHAMENTO_CAMBIO,
                VELKA_FIN.VALOR_INDICE(TP.CODIGO_INDICE, TP.DATA_EMISSAO) COTACAO,
-               NVL(C.MOEDA_NACIONAL,1) MOEDA_NACIONAL
+               C.MOEDA_NACIONAL MOEDA_NACIONAL
           FROM VELKA_FIN.TITULO_PAGAR TP,
                VELKA_MAT.FORNECEDOR FR,
                VELKA_FIS.EMPRESA E,

@@ -756,6 +756,8 @@ void fnTranslate(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
+    if (textTooLong(ctx, "TRANSLATE", textBytes(argv[0])))
+        return;
     const QList<uint> text = valueText(argv[0]).toUcs4();
     const QList<uint> from = valueText(argv[1]).toUcs4();
     const QList<uint> to = valueText(argv[2]).toUcs4();

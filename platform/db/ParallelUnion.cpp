@@ -565,17 +565,24 @@ int ParallelUnion::runAll(QByteArray& message)
             stopAll();
         }
     }
-    // Wait for the siblings, serving the progress scope (a window kept alive, a stop).
+    // Wait for the siblings, serving the progress scope (a window kept alive, a stop):
+    // once as this thread's share ends, so that a statement whose share here was too
+    // short to reach the connection's progress handler still hears it, then at every
+    // slice while a sibling runs.
+    auto serveProgress = [&] {
+        if (!StatementProgress::poll()) {
+            stopped = true;
+            stopAll();
+        }
+    };
+    serveProgress();
     {
         std::unique_lock lock(mutex);
         while (running > 0) {
             if (finished.wait_for(lock, kWaitSlice, [&] { return running == 0; }))
                 break;
             lock.unlock();
-            if (!StatementProgress::poll()) {
-                stopped = true;
-                stopAll();
-            }
+            serveProgress();
             lock.lock();
         }
     }

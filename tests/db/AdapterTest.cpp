@@ -331,7 +331,8 @@ TEST(AdapterDates, OnlyArithmeticWithDatesIsRewritten)
     }
     const auto bindsOf = [&](const char* text) {
         QStringList kinds;
-        for (const BindSlot& b : adapter.translateText(QString::fromLatin1(text)).statements.at(0).binds)
+        const Translation translation = adapter.translateText(QString::fromLatin1(text));
+        for (const BindSlot& b : translation.statements.at(0).binds)
             kinds << (b.kind == BindSlot::Kind::Sysdate ? QStringLiteral("SYSDATE") : b.name);
         return kinds.join(QLatin1Char(','));
     };

@@ -252,28 +252,14 @@ TEST_F(Access, UnreachableSettingsFileSaysWhy)
         ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
     } else {
         // Root reads everything: the attempt is made as another account, in a child.
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
+        const erptest::ChildRun run = erptest::runInChild([&](QByteArray& text) {
             if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
-                ::_exit(2);
-            const QByteArray text = message().toUtf8();
-            const bool written = ::write(pipeFds[1], text.constData(), size_t(text.size())) == text.size();
-            ::_exit(written ? 0 : 3);
-        }
-        ::close(pipeFds[1]);
-        QByteArray text;
-        char buffer[512];
-        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, n);
-        ::close(pipeFds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        refused = QString::fromUtf8(text);
+                return 2;
+            text = message().toUtf8();
+            return 0;
+        });
+        ASSERT_TRUE(run.exited && run.status == 0) << run.status;
+        refused = QString::fromUtf8(run.text);
     }
     EXPECT_TRUE(refused.contains(QLatin1String("Permission denied"))) << refused.toStdString();
     EXPECT_FALSE(refused.contains(QLatin1String("not found"))) << refused.toStdString();

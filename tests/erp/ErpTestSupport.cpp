@@ -3,7 +3,10 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace erptest {
 
@@ -92,6 +95,40 @@ void engineExec(velka::db::TDatabase& database, const QString& sql, const QVaria
     velka::db::TQuery q;
     prepareQuery(q, database, sql, params);
     q.ExecSQL();
+}
+
+ChildRun runInChild(const std::function<int(QByteArray& text)>& body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "no child process";
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return {};
+    }
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        QByteArray text;
+        const int code = body(text);
+        const bool written = ::write(pipeFds[1], text.constData(), size_t(text.size())) == text.size();
+        ::_exit(written ? code : 99);
+    }
+    ::close(pipeFds[1]);
+    ChildRun run;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        run.text.append(buffer, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return run;
 }
 
 } // namespace erptest

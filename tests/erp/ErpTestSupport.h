@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 namespace velka::db {
 class TDatabase;
 }
@@ -41,5 +43,18 @@ QString errorOf(Fn&& fn)
     }
     return {};
 }
+
+// What a child process said and how it ended.
+struct ChildRun {
+    bool exited = false; // ended by _exit, not by a signal
+    int status = 0;      // its exit status, or the signal that ended it
+    QByteArray text;     // what body returned through the pipe
+};
+
+// Runs body in a forked child (for a rule the test process itself must not take on:
+// another account, a memory limit) and collects the text it returns. The child ends
+// with body's exit status, or 99 when the text could not be written back. Fails the
+// calling test (gtest ADD_FAILURE) and returns an empty run when no child can be made.
+ChildRun runInChild(const std::function<int(QByteArray& text)>& body);
 
 } // namespace erptest

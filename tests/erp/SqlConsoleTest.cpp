@@ -235,16 +235,13 @@ TEST(SqlConsole, OutOfMemoryInAFunctionIsAnError)
 #else
     erp::TestDatabase fx;
     const QStringList args{QStringLiteral("--db"), fx.path(), QStringLiteral("-e"),
-                           QStringLiteral("SELECT UPPER(zeroblob(300000000)) FROM DUAL")};
+                           QStringLiteral("SELECT SUBSTR(zeroblob(60000000), 1, 10) FROM DUAL")};
     fx.connectionParams(); // the folder complete before the child starts
 
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        // Room for what the process holds and the 300 MB blob, not for its 600 MB text.
+    const erptest::ChildRun run = erptest::runInChild([&](QByteArray& text) {
+        // Room for what the process holds, the 60 MB blob (under the engine's cap on one
+        // value) and its copy as text, not for the 120 MB string SUBSTR reads it into
+        // (the functions that return a text that long refuse it before reading it).
         QFile status(QStringLiteral("/proc/self/status"));
         qint64 heldKiB = 0;
         if (status.open(QIODevice::ReadOnly)) {
@@ -253,27 +250,18 @@ TEST(SqlConsole, OutOfMemoryInAFunctionIsAnError)
                     heldKiB = line.mid(7).trimmed().split(' ').value(0).toLongLong();
             }
         }
-        const rlim_t limit = rlim_t(heldKiB + 450 * 1024) * 1024;
+        const rlim_t limit = rlim_t(heldKiB + 150 * 1024) * 1024;
         const rlimit as{limit, limit};
         ::setrlimit(RLIMIT_AS, &as);
         QString o, e;
         QTextStream os(&o), es(&e);
         const int code = erp::runSqlConsole(args, os, es);
         es.flush();
-        const QByteArray text = e.toUtf8();
-        const bool written = ::write(pipeFds[1], text.constData(), size_t(text.size())) == text.size();
-        ::_exit(written ? code : 99);
-    }
-    ::close(pipeFds[1]);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << text.toStdString();
-    EXPECT_TRUE(text.contains("out of memory")) << text.toStdString();
+        text = e.toUtf8();
+        return code;
+    });
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.status;
+    EXPECT_EQ(run.status, 1) << run.text.toStdString();
+    EXPECT_TRUE(run.text.contains("out of memory")) << run.text.toStdString();
 #endif
 }
