@@ -248,8 +248,10 @@ TEST_F(ParallelBranches, AStopStopsEveryBranchAndTheNextRunIsWhole)
     db::TQuery split;
     prepare(split, plainStatement, true);
     {
+        // A stop at the first call: a statement hears its progress scope at least once
+        // whatever its branches' length, so the stop always lands while they run.
         int calls = 0;
-        db::StatementProgress stop([&] { return ++calls < 2; }, 0);
+        db::StatementProgress stop([&] { return ++calls < 1; }, 0);
         EXPECT_EQ(errorOf([&] { split.Open(); }), QStringLiteral("interrupted"));
         EXPECT_TRUE(stop.stopped());
     }

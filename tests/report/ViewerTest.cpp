@@ -602,7 +602,8 @@ TEST(PrinterDevice, ALongPrintShowsItsProgressPastASecondAndItsCancelDropsTheJob
     EXPECT_FALSE(done);
     EXPECT_TRUE(cursorBusy);
     EXPECT_TRUE(label.startsWith(QStringLiteral("Imprimindo página "))) << label.toStdString();
-    EXPECT_GE(clock.elapsed(), 1000) << "the dialog waits a second before it shows";
+    // The dialog waits a second before it shows; Qt's coarse timers may fire up to 5% early.
+    EXPECT_GE(clock.elapsed(), 950) << "the dialog waits a second before it shows";
     EXPECT_GT(printed, 10);
     EXPECT_LT(printed, 100);
     EXPECT_FALSE(QGuiApplication::overrideCursor());
