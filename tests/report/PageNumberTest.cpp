@@ -63,7 +63,7 @@ std::vector<Drawn> footerTexts(const Report& report, int page)
 
 TEST(PageNumber, FootersOfTheSystemsLayoutsReadUpToFiveDigits)
 {
-    const char* layouts[] = {"reports/ppReport1.report", "reports/ppReport2.report",
+    const char* layouts[] = {"reports/ppReport1.report", "reports/ppReport2.report", "reports/ppReport3.report",
                              "errors/U_ProcessarContabilizacaoInconsistencia.report"};
     for (const char* layout : layouts) {
         const auto report = Report::load(QStringLiteral(VELKA_SOURCE_DIR "/") + QLatin1String(layout));
