@@ -14,10 +14,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velka-admin"));
     velka::OutputFile::installSignalCleanup();
-    // The arguments as given: a folder name that is not UTF-8 keeps its bytes.
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(velka::fromNativePath(QByteArray(argv[i])));
+    const QStringList args = velka::nativeArguments(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int status = velka::erp::runAdminCommand(args, out, err);

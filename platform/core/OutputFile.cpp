@@ -94,6 +94,14 @@ QString fromNativePath(const QByteArray& bytes)
     return out;
 }
 
+QStringList nativeArguments(int argc, const char* const* argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(fromNativePath(QByteArray(argv[i])));
+    return args;
+}
+
 QString displayPath(const QString& path)
 {
     QString out = path;

@@ -26,6 +26,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -41,6 +42,9 @@ VELKA_CORE_EXPORT QByteArray toNativePath(const QString& path);
 // The inverse of toNativePath(): valid UTF-8 is decoded, every other byte is
 // kept as U+DC00 + byte. fromNativePath(toNativePath(p)) == p for such paths.
 VELKA_CORE_EXPORT QString fromNativePath(const QByteArray& bytes);
+// A program's arguments after its name, each as fromNativePath() reads it, so a file
+// or folder name that is not UTF-8 keeps its bytes.
+VELKA_CORE_EXPORT QStringList nativeArguments(int argc, const char* const* argv);
 // The path as a user reads it in a message (bytes that are not UTF-8 shown as U+FFFD).
 VELKA_CORE_EXPORT QString displayPath(const QString& path);
 

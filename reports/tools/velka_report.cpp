@@ -21,10 +21,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("velka-report"));
     velka::OutputFile::installSignalCleanup();
-    // The arguments as given: a file name that is not UTF-8 keeps its bytes.
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(velka::fromNativePath(QByteArray(argv[i])));
+    const QStringList args = velka::nativeArguments(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int status = velka::reports::cli::runReportCommand(args, out, err, STDERR_FILENO);

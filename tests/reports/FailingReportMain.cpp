@@ -22,9 +22,7 @@ int main(int argc, char** argv)
                 throw velka::db::EDatabaseError(QStringLiteral("ORA-03113: end-of-file on communication channel"));
         });
     }
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(velka::fromNativePath(QByteArray(argv[i])));
+    const QStringList args = velka::nativeArguments(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     const int status = velka::reports::cli::runReportCommand(args, out, err);
